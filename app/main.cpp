@@ -1,0 +1,13 @@
+#include <cstdio>
+
+#include "app/platform.hpp"
+#include "app/run_generator.hpp"
+
+int main() {
+  quillmoor::ignore_broken_pipe();
+  const quillmoor::ConsoleCodePage saved = quillmoor::use_windows_1252_console();
+  quillmoor::DrawSource draws = quillmoor::runtime_draw_source();
+  quillmoor::run_generator(quillmoor::Console{stdout, stdin}, draws);
+  quillmoor::restore_console(saved);
+  return 0;
+}

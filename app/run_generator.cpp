@@ -1,0 +1,30 @@
+#include "app/run_generator.hpp"
+
+#include <string>
+
+#include "generation/names.hpp"
+
+namespace quillmoor {
+namespace {
+
+void print_banner(std::FILE* out) {
+  print_line(out, "Quillmoor --- Final Build ---");
+  print_line(out, "--- Crafted for storytellers and game masters ---\n");
+  print_line(out, "This program creates random character names and backgrounds.");
+  print_line(out, "Please wait while the name and background of a character is generated...\n");
+}
+
+}  // namespace
+
+void run_generator(const Console& console, DrawSource& draws) {
+  print_banner(console.out);
+  seed_draws(draws);
+  const Sex sex = draw_sex(draws);
+  const std::string full_name = build_full_name(draws, sex);
+  print_line(console.out, full_name);
+  print_line(console.out, "\nCharacter generated.");
+  print_prompt(console.out, "When finished, type a character and press enter to exit.");
+  wait_for_character(console.in);
+}
+
+}  // namespace quillmoor

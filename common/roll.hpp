@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "common/sex.hpp"
+
+namespace quillmoor {
+
+// Where every drawn value comes from. The program seeds the C runtime's generator from the clock
+// and draws with std::rand; tests script the values, so one list of values gives one profile.
+struct DrawSource {
+  void (*seed)(void* state);
+  int (*next_value)(void* state);
+  void* state;
+};
+
+void seed_draws(DrawSource& draws);
+
+// Returns 1..n from one drawn value: the value modulo n, plus 1.
+int roll(DrawSource& draws, int n);
+
+// The one draw that bypasses roll: an even value is male, an odd one female.
+Sex draw_sex(DrawSource& draws);
+
+// A drawn number 1..N selects row N of a table.
+template <typename Row, std::size_t N>
+const Row& roll_row(DrawSource& draws, const std::array<Row, N>& table) {
+  return table[static_cast<std::size_t>(roll(draws, static_cast<int>(N)) - 1)];
+}
+
+}  // namespace quillmoor

@@ -1,0 +1,73 @@
+#include "common/roll.hpp"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "scripted_draws.hpp"
+
+namespace quillmoor {
+namespace {
+
+using testing::scripted_source;
+using testing::ScriptedDraws;
+
+TEST(roll_test, reduces_each_value_modulo_n_plus_one) {
+  struct Case {
+    int value;
+    int n;
+    int expected;
+  };
+  constexpr Case cases[] = {
+      {0, 10, 1},       {9, 10, 10},        {10, 10, 1},     {32767, 10, 8},
+      {INT_MAX, 10, 8}, {INT_MAX, 8, 8},    {INT_MAX, 6, 2}, {0, 1, 1},
+      {INT_MAX, 1, 1},  {2147483646, 4, 3}, {-1, 10, 10},    {INT_MIN, 8, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "value " << c.value << ", n " << c.n);
+    ScriptedDraws script{{c.value}};
+    DrawSource draws = scripted_source(script);
+    const int result = roll(draws, c.n);
+    EXPECT_EQ(result, c.expected);
+    EXPECT_GE(result, 1);
+    EXPECT_LE(result, c.n);
+  }
+}
+
+TEST(roll_test, sex_is_male_for_even_values_and_female_for_odd_ones) {
+  struct Case {
+    int value;
+    Sex expected;
+  };
+  constexpr Case cases[] = {
+      {0, Sex::male},         {1, Sex::female},        {2, Sex::male},
+      {INT_MAX, Sex::female}, {2147483646, Sex::male},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ScriptedDraws script{{c.value}};
+    DrawSource draws = scripted_source(script);
+    EXPECT_EQ(draw_sex(draws), c.expected);
+    EXPECT_EQ(script.used, 1U);
+  }
+}
+
+TEST(roll_test, roll_row_selects_row_n_for_result_n) {
+  constexpr std::array<int, 3> table{10, 20, 30};
+  ScriptedDraws script{{0, 1, 2, 3}};
+  DrawSource draws = scripted_source(script);
+  EXPECT_EQ(roll_row(draws, table), 10);
+  EXPECT_EQ(roll_row(draws, table), 20);
+  EXPECT_EQ(roll_row(draws, table), 30);
+  EXPECT_EQ(roll_row(draws, table), 10);
+}
+
+TEST(roll_test, only_male_is_tested_for) {
+  EXPECT_TRUE(is_male(Sex::male));
+  EXPECT_FALSE(is_male(Sex::female));
+  EXPECT_FALSE(is_male(static_cast<Sex>('m')));
+  EXPECT_FALSE(is_male(static_cast<Sex>('X')));
+}
+
+}  // namespace
+}  // namespace quillmoor
