@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "generation/background.hpp"
 #include "generation/names.hpp"
 
 namespace quillmoor {
@@ -21,7 +22,8 @@ void run_generator(const Console& console, DrawSource& draws) {
   seed_draws(draws);
   const Sex sex = draw_sex(draws);
   const std::string full_name = build_full_name(draws, sex);
-  print_line(console.out, full_name);
+  const std::string background = compose_background(draws, full_name, sex);
+  print_line(console.out, background);
   print_line(console.out, "\nCharacter generated.");
   print_prompt(console.out, "When finished, type a character and press enter to exit.");
   wait_for_character(console.in);

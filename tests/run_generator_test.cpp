@@ -13,7 +13,6 @@ namespace {
 using testing::CapturedFile;
 using testing::scripted_source;
 using testing::ScriptedDraws;
-using testing::values_for_rolls;
 
 constexpr std::string_view BANNER =
     "Quillmoor --- Final Build ---\n"
@@ -46,24 +45,39 @@ RunResult run_with(std::vector<int> values, std::string_view input = "x\n") {
   return run;
 }
 
-TEST(run_generator_test, prints_banner_name_and_closing_lines_exactly) {
-  std::vector<int> values{0};
-  const std::vector<int> name = values_for_rolls({2, 2, 2});
-  values.insert(values.end(), name.begin(), name.end());
-  const RunResult run = run_with(values);
-  EXPECT_EQ(run.output, std::string(BANNER) + "Jack the Gambler\n" + std::string(CLOSING));
+// A male Jack the Gambler: the sex, the name, the eight background values, then the topics.
+const std::vector<int> JACK_THE_GAMBLER = {0, 1, 1, 1, 2, 3, 4, 0, 3, 1, 1, 2, 6, 0, 6, 7, 3, 1};
+
+constexpr std::string_view JACK_THE_GAMBLER_PROFILE =
+    "Jack the Gambler is a master of magic. \n"
+    "His hometown is Juku. \n"
+    "He is married to Lady Scarlett. \n"
+    "His favourite song is Curses by Bleakmast. \n"
+    "He really enjoys singing. \n";
+
+TEST(run_generator_test, prints_banner_profile_and_closing_lines_exactly) {
+  const RunResult run = run_with(JACK_THE_GAMBLER);
+  EXPECT_EQ(run.output,
+            std::string(BANNER) + std::string(JACK_THE_GAMBLER_PROFILE) + std::string(CLOSING));
+  EXPECT_EQ(run.script.used, JACK_THE_GAMBLER.size());
 }
 
 TEST(run_generator_test, seeds_once_before_the_first_draw) {
-  const RunResult run = run_with({1, 5, 1, 8});
+  const RunResult run = run_with(JACK_THE_GAMBLER);
   EXPECT_EQ(run.script.seed_calls, 1);
   EXPECT_EQ(run.script.draws_before_seed, 0);
-  EXPECT_EQ(run.script.overrun, 0);
 }
 
-TEST(run_generator_test, first_value_decides_the_sex_of_the_name) {
-  EXPECT_NE(run_with({0, 0, 1, 0}).output.find("\nJack the Bloodthirtsy\n"), std::string::npos);
-  EXPECT_NE(run_with({1, 0, 1, 0}).output.find("\nKaren the Bloodthirtsy\n"), std::string::npos);
+TEST(run_generator_test, odd_first_value_makes_the_character_female_throughout) {
+  std::vector<int> values = JACK_THE_GAMBLER;
+  values.front() = 2147483647;
+  EXPECT_EQ(run_with(values).output, std::string(BANNER) +
+                                         "Karen the Gambler is a master of magic. \n"
+                                         "Her hometown is Juku. \n"
+                                         "She is married to Lord Emeratt. \n"
+                                         "Her favourite song is Curses by Bleakmast. \n"
+                                         "She really enjoys singing. \n" +
+                                         std::string(CLOSING));
 }
 
 TEST(run_generator_test, closing_read_skips_blanks_and_stops_after_one_character) {
