@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "common/attributes.hpp"
+#include "generation/attributes.hpp"
 #include "generation/background.hpp"
 #include "generation/names.hpp"
+#include "report/attribute_descriptions.hpp"
 
 namespace quillmoor {
 namespace {
@@ -22,8 +25,10 @@ void run_generator(const Console& console, DrawSource& draws) {
   seed_draws(draws);
   const Sex sex = draw_sex(draws);
   const std::string full_name = build_full_name(draws, sex);
+  Attributes attributes;
+  roll_attributes(draws, attributes);
   const std::string background = compose_background(draws, full_name, sex);
-  print_line(console.out, background);
+  print_report(console.out, background, sex, attributes);
   print_line(console.out, "\nCharacter generated.");
   print_prompt(console.out, "When finished, type a character and press enter to exit.");
   wait_for_character(console.in);

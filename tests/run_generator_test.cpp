@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "captured_console.hpp"
+#include "report/attribute_descriptions.hpp"
 #include "scripted_draws.hpp"
 
 namespace quillmoor {
@@ -45,15 +47,22 @@ RunResult run_with(std::vector<int> values, std::string_view input = "x\n") {
   return run;
 }
 
-// A male Jack the Gambler: the sex, the name, the eight background values, then the topics.
-const std::vector<int> JACK_THE_GAMBLER = {0, 1, 1, 1, 2, 3, 4, 0, 3, 1, 1, 2, 6, 0, 6, 7, 3, 1};
+// A male Jack the Gambler: the sex, the name, the scores 7, 3, 5, 9, 1, the eight background
+// values, then the topics.
+const std::vector<int> JACK_THE_GAMBLER = {0, 1, 1, 1, 6, 2, 4, 8, 0, 2, 3, 4,
+                                           0, 3, 1, 1, 2, 6, 0, 6, 7, 3, 1};
 
 constexpr std::string_view JACK_THE_GAMBLER_PROFILE =
     "Jack the Gambler is a master of magic. \n"
     "His hometown is Juku. \n"
     "He is married to Lady Scarlett. \n"
     "His favourite song is Curses by Bleakmast. \n"
-    "He really enjoys singing. \n";
+    "He really enjoys singing. \n"
+    "He can handle heavy armour without any problem.\n"
+    "He walks, but never runs.\n"
+    "He can stand up to the average person, but not generals and kings.\n"
+    "He is a great scholar, admired by all.\n"
+    "He has very low charisma.\n";
 
 TEST(run_generator_test, prints_banner_profile_and_closing_lines_exactly) {
   const RunResult run = run_with(JACK_THE_GAMBLER);
@@ -71,13 +80,19 @@ TEST(run_generator_test, seeds_once_before_the_first_draw) {
 TEST(run_generator_test, odd_first_value_makes_the_character_female_throughout) {
   std::vector<int> values = JACK_THE_GAMBLER;
   values.front() = 2147483647;
-  EXPECT_EQ(run_with(values).output, std::string(BANNER) +
-                                         "Karen the Gambler is a master of magic. \n"
-                                         "Her hometown is Juku. \n"
-                                         "She is married to Lord Emeratt. \n"
-                                         "Her favourite song is Curses by Bleakmast. \n"
-                                         "She really enjoys singing. \n" +
-                                         std::string(CLOSING));
+  const std::string output = run_with(values).output;
+  EXPECT_EQ(output, std::string(BANNER) +
+                        "Karen the Gambler is a master of magic. \n"
+                        "Her hometown is Juku. \n"
+                        "She is married to Lord Emeratt. \n"
+                        "Her favourite song is Curses by Bleakmast. \n"
+                        "She really enjoys singing. \n"
+                        "She's stronger than most other women.\n"
+                        "She belives patience is better than haste.\n"
+                        "She has courage enough to deal with men.\n"
+                        "She can calculate how far to the sun and back in parsecs.\n"
+                        "She has very low charisma.\n" +
+                        std::string(CLOSING));
 }
 
 TEST(run_generator_test, closing_read_skips_blanks_and_stops_after_one_character) {
@@ -95,6 +110,62 @@ TEST(run_generator_test, closing_read_skips_blanks_and_stops_after_one_character
     const RunResult run = run_with({0, 0, 0, 0}, c.input);
     EXPECT_EQ(run.input_left, c.left);
     EXPECT_TRUE(run.output.ends_with(CLOSING));
+  }
+}
+
+// The band that a description line was taken from, or 0 when it is in none of them.
+int band_of_line(Attribute which, Sex sex, std::string_view line) {
+  for (int score = 1; score <= 10; ++score) {
+    if (describe_attribute(which, score, sex) == line) {
+      return band_of(score);
+    }
+  }
+  return 0;
+}
+
+TEST(run_generator_test, every_sequence_prints_one_framed_profile) {
+  std::mt19937 generator(1221);
+  std::uniform_int_distribution<int> value(0, 2147483647);
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::vector<int> values;
+    for (int i = 0; i < 300; ++i) {
+      values.push_back(value(generator));
+    }
+    const Sex sex = values.front() % 2 == 0 ? Sex::male : Sex::female;
+    const RunResult run = run_with(values);
+    SCOPED_TRACE(run.output);
+    ASSERT_TRUE(run.output.starts_with(BANNER));
+    ASSERT_TRUE(run.output.ends_with(CLOSING));
+    EXPECT_EQ(run.script.overrun, 0);
+
+    const std::string_view profile =
+        std::string_view(run.output)
+            .substr(BANNER.size(), run.output.size() - BANNER.size() - CLOSING.size());
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start < profile.size();) {
+      const std::size_t end = profile.find('\n', start);
+      ASSERT_NE(end, std::string_view::npos) << "every profile line ends in a line break";
+      lines.push_back(profile.substr(start, end - start));
+      start = end + 1;
+    }
+    const bool opening_breaks = lines.front().ends_with("was:");
+    ASSERT_EQ(lines.size(), (opening_breaks ? 6U : 5U) + ATTRIBUTE_COUNT);
+
+    const std::size_t first_description = lines.size() - ATTRIBUTE_COUNT;
+    for (std::size_t i = 0; i < first_description; ++i) {
+      EXPECT_TRUE(lines[i].ends_with(". ") || (i == 0 && opening_breaks)) << lines[i];
+    }
+    int top_bands = 0;
+    int bottom_bands = 0;
+    for (std::size_t i = 0; i < ATTRIBUTE_COUNT; ++i) {
+      const int band = band_of_line(ATTRIBUTE_ORDER[i], sex, lines[first_description + i]);
+      ASSERT_NE(band, 0) << lines[first_description + i];
+      top_bands += band == 5 ? 1 : 0;
+      bottom_bands += band == 1 ? 1 : 0;
+    }
+    // A total held in 15..35 allows at most three scores of 9 or more and four of 2 or less.
+    EXPECT_LE(top_bands, 3);
+    EXPECT_LE(bottom_bands, 4);
   }
 }
 

@@ -11,8 +11,8 @@ failures=0
 
 # name | generator values | standard input
 cases=(
-  "jack_the_gambler|0 1 1 1 2 3 4 0 3 1 1 2 6 0 6 7 3 1|x"
-  "humble_karen|1 5 1 8 0 0 0 0 4 0 0 0 4 0 1 2 3|  \n\nq\n"
+  "jack_the_gambler|0 1 1 1 6 2 4 8 0 2 3 4 0 3 1 1 2 6 0 6 7 3 1|x"
+  "humble_karen|1 5 1 8 0 0 0 0 0 0 0 0 0 4 0 0 0 4 0 1 2 3|  \n\nq\n"
 )
 
 for row in "${cases[@]}"; do
