@@ -7,7 +7,8 @@ if ! command -v faketime >/dev/null; then
   echo "faketime is not installed; skipping"
   exit 77
 fi
-run_at() { echo x | faketime "$1" "$program" 2>&1; }
+# Sanitizer runtimes insist on coming first; faketime only replaces the clock functions.
+run_at() { echo x | ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0 faketime "$1" "$program" 2>&1; }
 
 first=$(run_at '2026-12-21 12:00:00') || exit 1
 again=$(run_at '2026-12-21 12:00:00') || exit 1

@@ -1,0 +1,28 @@
+# Shared by the end-to-end scripts: runs the program with a scripted generator and reports rows.
+# Expects $program and $shim to be set.
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# The generator values of a male Jack the Gambler with the scores 7, 3, 5, 9, 1.
+JACK_THE_GAMBLER_VALUES="0 1 1 1 6 2 4 8 0 2 3 4 0 3 1 1 2 6 0 6 7 3 1"
+
+# Runs the program with the given generator values and the rest of the arguments as its own; a
+# run that does not end within the time limit counts as a hang. Sanitizer runtimes insist on
+# coming first; the shim only replaces two C library functions.
+scripted_run() {
+  local values=$1
+  shift
+  LD_PRELOAD=$shim SCRIPTED_RAND_VALUES=$values ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0 \
+    timeout 20 "$program" "$@"
+}
+
+pass() { echo "ok   $1"; }
+
+fail() {
+  echo "FAIL $1: $2"
+  failures=$((failures + 1))
+}
+
+finish() { exit $((failures > 0)); }
