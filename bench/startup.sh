@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Measures one whole run of the program against the floor of a plain C program that does the same
+# work: instructions from exec to exit, peak resident memory and wall-clock time. It prints
+# figures and never fails on them. Needs valgrind, hyperfine and /usr/bin/time.
+# Usage: bench/startup.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/bench}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target quillmoor >/dev/null
+cc -O2 -o "$build/floor" bench/floor.c
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf 'x\n' >"$work/input"
+
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$1" <"$work/input" \
+    >/dev/null 2>&1
+  awk '/^(summary|totals):/ { print $2; exit }' "$work/callgrind.out"
+}
+
+peak_memory() {
+  local runs=()
+  for _ in 1 2 3 4 5; do
+    runs+=("$( { /usr/bin/time -f %M "$1" <"$work/input" >/dev/null; } 2>&1 | tail -n 1)")
+  done
+  printf '%s\n' "${runs[@]}" | sort -n | sed -n 3p
+}
+
+median_ms() {
+  hyperfine --style none --warmup 20 --runs 300 --export-json "$work/timing.json" \
+    "$1 < $work/input" >/dev/null 2>&1
+  python3 -c 'import json,sys; print("%.3f" % (json.load(open(sys.argv[1]))["results"][0]["median"] * 1000))' \
+    "$work/timing.json"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+program="$build/quillmoor"
+floor="$build/floor"
+program_ir=$(instructions "$program")
+floor_ir=$(instructions "$floor")
+program_kb=$(peak_memory "$program")
+floor_kb=$(peak_memory "$floor")
+program_ms=$(median_ms "$program")
+floor_ms=$(median_ms "$floor")
+
+printf '%-28s %14s %14s %8s\n' "" quillmoor "C floor" ratio
+printf '%-28s %14s %14s %8s\n' "instructions (callgrind)" "$program_ir" "$floor_ir" \
+  "$(ratio "$program_ir" "$floor_ir")"
+printf '%-28s %14s %14s %8s\n' "peak resident memory (KiB)" "$program_kb" "$floor_kb" \
+  "$(ratio "$program_kb" "$floor_kb")"
+printf '%-28s %14s %14s %8s\n' "wall clock, median (ms)" "$program_ms" "$floor_ms" \
+  "$(ratio "$program_ms" "$floor_ms")"
