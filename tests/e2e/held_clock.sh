@@ -1,24 +1,36 @@
 #!/usr/bin/env bash
-# With the clock held, the C runtime's generator gets the same seed and so the same profile; a
-# different second gives a different one. Usage: held_clock.sh PROGRAM
+# With the clock held, the program must print exactly the profile that the C library's generator
+# gives when seeded with that second, truncated to the seed's width; every run in that second
+# prints the same one. Usage: held_clock.sh PROGRAM REPLAY_PROFILE
 set -u
 program=$1
+replay=$2
 if ! command -v faketime >/dev/null; then
   echo "faketime is not installed; skipping"
   exit 77
 fi
-# Sanitizer runtimes insist on coming first; faketime only replaces the clock functions.
-run_at() { echo x | ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0 faketime "$1" "$program" 2>&1; }
+source "$(dirname "$0")/common.sh"
+export TZ=UTC
 
-first=$(run_at '2026-12-21 12:00:00') || exit 1
-again=$(run_at '2026-12-21 12:00:00') || exit 1
-later=$(run_at '2026-12-21 12:00:01') || exit 1
-if [ "$first" != "$again" ]; then
-  echo "FAIL: the same second gave two profiles"
-  exit 1
-fi
-if [ "$first" = "$later" ]; then
-  echo "FAIL: the next second gave the same profile"
-  exit 1
-fi
-echo "ok   one held second, one profile"
+# Sanitizer runtimes insist on coming first; faketime only replaces the clock functions.
+run_at() {
+  echo x | ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0 faketime "$1" "$program" 2>&1
+}
+
+for moment in '2026-12-21 12:00:00' '1970-01-01 00:00:07' '2038-01-19 03:14:08' \
+  '2200-01-01 00:00:00'; do
+  seconds=$(date -d "$moment" +%s)
+  seed=$((seconds % 4294967296))
+  run_at "$moment" >"$work/first"
+  run_at "$moment" >"$work/again"
+  "$replay" glibc "$seed" </dev/null >"$work/expected"
+  if ! cmp -s "$work/first" "$work/expected"; then
+    fail "$moment" "the profile is not the one seed $seed gives"
+    diff "$work/expected" "$work/first" | head -10
+  elif ! cmp -s "$work/first" "$work/again"; then
+    fail "$moment" "the same second gave two profiles"
+  else
+    pass "$moment gives the profile of seed $seed"
+  fi
+done
+finish
