@@ -25,4 +25,20 @@ fail() {
   failures=$((failures + 1))
 }
 
+# Judges one run from its exit status, $work/err and $work/out: status 0, nothing on standard
+# error and, when an expected file is named, exactly its bytes.
+check_run() {
+  local name=$1 status=$2 expected=${3:-}
+  if [ "$status" != 0 ]; then
+    fail "$name" "exit status $status"
+  elif [ -s "$work/err" ]; then
+    fail "$name" "standard error: $(head -c 300 "$work/err")"
+  elif [ -n "$expected" ] && ! cmp -s "$work/out" "$expected"; then
+    fail "$name" "the output differs from $expected"
+    diff <(od -c "$expected") <(od -c "$work/out") | head -20
+  else
+    pass "$name"
+  fi
+}
+
 finish() { exit $((failures > 0)); }

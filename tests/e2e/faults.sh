@@ -79,15 +79,10 @@ for row in "${rows[@]}"; do
   rm -f "$work/out" "$work/err" "$work/status"
   run_row "$output" "$input" "$arguments" "$environment"
   status=$(cat "$work/status" 2>/dev/null || echo missing)
-  if [ "$status" != 0 ]; then
-    fail "$name" "exit status $status"
-  elif [ -s "$work/err" ]; then
-    fail "$name" "standard error: $(head -c 300 "$work/err")"
-  elif [ "$output" = file ] && ! cmp -s "$work/out" "$expected"; then
-    fail "$name" "the output differs from a plain run"
-    diff <(od -c "$expected") <(od -c "$work/out") | head -10
+  if [ "$output" = file ]; then
+    check_run "$name" "$status" "$expected"
   else
-    pass "$name"
+    check_run "$name" "$status"
   fi
 done
 finish

@@ -17,14 +17,6 @@ for row in "${cases[@]}"; do
   IFS='|' read -r name values input <<<"$row"
   printf '%b' "$input" >"$work/in"
   scripted_run "$values" <"$work/in" >"$work/out" 2>"$work/err"
-  status=$?
-  if [ "$status" -ne 0 ] || [ -s "$work/err" ]; then
-    fail "$name" "exit status $status, standard error: $(head -c 300 "$work/err")"
-  elif ! cmp -s "$work/out" "$expected_dir/$name.txt"; then
-    fail "$name" "the output differs"
-    diff <(od -c "$expected_dir/$name.txt") <(od -c "$work/out") | head -20
-  else
-    pass "$name"
-  fi
+  check_run "$name" $? "$expected_dir/$name.txt"
 done
 finish

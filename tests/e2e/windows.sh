@@ -6,7 +6,6 @@
 set -u
 exe=$1
 replay=$2
-program=$exe shim=
 source "$(dirname "$0")/common.sh"
 
 export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
