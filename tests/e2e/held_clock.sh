@@ -12,9 +12,11 @@ fi
 source "$(dirname "$0")/common.sh"
 export TZ=UTC
 
-# Sanitizer runtimes insist on coming first; faketime only replaces the clock functions.
+# Without -f, faketime lets the clock run on from the given moment, which can cross into the
+# next second. Sanitizer runtimes insist on coming first; faketime only replaces the clock
+# functions.
 run_at() {
-  echo x | ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0 faketime "$1" "$program" 2>&1
+  echo x | ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0 faketime -f "$1" "$program" 2>&1
 }
 
 for moment in '2026-12-21 12:00:00' '1970-01-01 00:00:07' '2038-01-19 03:14:08' \
