@@ -1,7 +1,5 @@
 #include "app/run_generator.hpp"
 
-#include <string>
-
 #include "common/attributes.hpp"
 #include "generation/attributes.hpp"
 #include "generation/background.hpp"
@@ -20,15 +18,18 @@ void print_banner(std::FILE* out) {
 
 }  // namespace
 
+// The order of the draws below is the contract that makes one seed one profile: the sex, the
+// name, the five scores, the eight background values, then the topics. Moving a stage changes
+// the character that every second of the clock stands for.
 void run_generator(const Console& console, DrawSource& draws) {
   print_banner(console.out);
   seed_draws(draws);
   const Sex sex = draw_sex(draws);
-  const std::string full_name = build_full_name(draws, sex);
+  const FullName full_name = build_full_name(draws, sex);
   Attributes attributes;
   roll_attributes(draws, attributes);
-  const std::string background = compose_background(draws, full_name, sex);
-  print_report(console.out, background, sex, attributes);
+  const BackgroundText background = compose_background(draws, view_of(full_name), sex);
+  print_report(console.out, view_of(background), sex, attributes);
   print_line(console.out, "\nCharacter generated.");
   print_prompt(console.out, "When finished, type a character and press enter to exit.");
   wait_for_character(console.in);

@@ -16,17 +16,37 @@ struct Attributes {
 
 enum class Attribute { strength, speed, toughness, intellect, charisma };
 
-constexpr std::size_t ATTRIBUTE_COUNT = 5;
+constexpr auto SCORE_FIELDS = std::to_array({
+    &Attributes::strength,
+    &Attributes::speed,
+    &Attributes::toughness,
+    &Attributes::intellect,
+    &Attributes::charisma,
+});
 
-constexpr std::array<Attribute, ATTRIBUTE_COUNT> ATTRIBUTE_ORDER{
-    Attribute::strength,  Attribute::speed,    Attribute::toughness,
-    Attribute::intellect, Attribute::charisma,
-};
+constexpr std::size_t ATTRIBUTE_COUNT = SCORE_FIELDS.size();
 
-constexpr std::array<int Attributes::*, ATTRIBUTE_COUNT> SCORE_FIELDS{
-    &Attributes::strength,  &Attributes::speed,    &Attributes::toughness,
-    &Attributes::intellect, &Attributes::charisma,
-};
+constexpr auto ATTRIBUTE_ORDER = std::to_array({
+    Attribute::strength,
+    Attribute::speed,
+    Attribute::toughness,
+    Attribute::intellect,
+    Attribute::charisma,
+});
+
+constexpr bool fields_follow_the_order() {
+  for (std::size_t i = 0; i < ATTRIBUTE_COUNT; ++i) {
+    if (SCORE_FIELDS[i] == nullptr || static_cast<std::size_t>(ATTRIBUTE_ORDER[i]) != i) {
+      return false;
+    }
+  }
+  return true;
+}
+
+static_assert(sizeof(Attributes) == ATTRIBUTE_COUNT * sizeof(int),
+              "every score needs its field in SCORE_FIELDS");
+static_assert(ATTRIBUTE_ORDER.size() == ATTRIBUTE_COUNT);
+static_assert(fields_follow_the_order());
 
 constexpr int score_of(const Attributes& attributes, Attribute which) {
   return attributes.*SCORE_FIELDS[static_cast<std::size_t>(which)];

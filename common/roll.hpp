@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "common/sex.hpp"
+#include "common/table.hpp"
 
 namespace quillmoor {
 
@@ -23,10 +24,9 @@ int roll(DrawSource& draws, int n);
 // The one draw that bypasses roll: an even value is male, an odd one female.
 Sex draw_sex(DrawSource& draws);
 
-// A drawn number 1..N selects row N of a table.
 template <typename Row, std::size_t N>
 const Row& roll_row(DrawSource& draws, const std::array<Row, N>& table) {
-  return table[static_cast<std::size_t>(roll(draws, static_cast<int>(N)) - 1)];
+  return table[row_index(roll(draws, static_cast<int>(N)))];
 }
 
 }  // namespace quillmoor

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
+#include "common/fixed_text.hpp"
 #include "common/roll.hpp"
 #include "common/sex.hpp"
+#include "common/table.hpp"
+#include "generation/names.hpp"
 
 namespace quillmoor {
 
@@ -24,24 +27,136 @@ enum class Topic {
 
 constexpr int TOPIC_COUNT = 8;
 constexpr int SENTENCE_COUNT = 5;
+static_assert(static_cast<int>(Topic::spouse) == TOPIC_COUNT, "the spouse is the last topic");
 
-// The longest paragraph: a 26-character name, a life moment opening it and the four longest
-// sentences after it.
-constexpr std::size_t MAX_BACKGROUND_LENGTH = 335;
+constexpr std::size_t topic_index(Topic topic) { return row_index(static_cast<int>(topic)); }
 
-// One drawn text per topic, indexed by topic number minus 1.
+using ValueTable = std::array<std::string_view, 5>;
+
+// One table per topic but the spouse, in topic order. "Harjel\xE9" ends in the single
+// Windows-1252 byte for e acute.
+constexpr auto VALUE_TABLES = std::to_array<ValueTable>({
+    {"Harjel\xE9", "Gardias", "Juku", "Boornton", "Choville"},
+    {"stealing sweets", "slaying hideous demons", "eating apple pies", "singing", "baking cakes"},
+    {"defeating the forces of evil", "accumulating 10 million gold",
+     "plunging the world into darkness", "saving a friend from certain death",
+     "drawing some good artwork"},
+    {"Curses by Bleakmast", "Nani jin desu ka? by Nerro-Vay", "Ye Shall See Well by Valmesse",
+     "Comith Hether by Velloquen", "Anata Yume by Torimune"},
+    {"making a blueberry pie", "learning to play the guitar", "playing in the Deep Wood",
+     "working on a farm", "being abducted by goblins"},
+    {"Dark Lord Morrin", "Dawescona", "The Union of the Shadow Kingdoms", "The Cryothis Kingdom",
+     "The Gorshii Republic"},
+    {"the sword", "magic", "death", "compassion", "the bow"},
+});
+
+constexpr auto MALE_SPOUSES = std::to_array<std::string_view>({
+    "Janie the Housewife",
+    "Lauren the Sorceress",
+    "Lady Scarlett",
+    "his childhood friend, Emma",
+});
+
+constexpr auto FEMALE_SPOUSES = std::to_array<std::string_view>({
+    "Darius the Blacksmith",
+    "Martin the Warrior",
+    "Lord Emeratt",
+    "her childhood sweetheart, Andrew",
+});
+
+// The opening form follows the full name directly; the later forms start a line of their own.
+struct LeadIn {
+  std::string_view opening;
+  std::string_view later_male;
+  std::string_view later_female;
+};
+
+constexpr auto LEAD_INS = std::to_array<LeadIn>({
+    {"'s hometown is ", "\nHis hometown is ", "\nHer hometown is "},
+    {" really enjoys ", "\nHe really enjoys ", "\nShe really enjoys "},
+    {"'s most notable moment in life was:\n", "\nA notable moment in his life was ",
+     "\nA notable moment in her life was "},
+    {"'s favourite song is ", "\nHis favourite song is ", "\nHer favourite song is "},
+    {"'s best moment as a child was:\n", "\nHis best moment as a child was ",
+     "\nHer best moment as a child was "},
+    {" fought in the battle against ", "\nHe fought in the battle against ",
+     "\nShe fought in the battle against "},
+    {" is a master of ", "\nHe is the master of ", "\nShe is the master of "},
+    {" is married to ", "\nHe is married to ", "\nShe is married to "},
+});
+
+constexpr std::string_view SENTENCE_END = ". ";
+
+constexpr bool every_value_and_lead_in_filled() {
+  return std::ranges::all_of(VALUE_TABLES,
+                             [](const ValueTable& table) { return every_row_filled(table); }) &&
+         std::ranges::none_of(LEAD_INS, [](const LeadIn& lead_in) {
+           return lead_in.opening.empty() || lead_in.later_male.empty() ||
+                  lead_in.later_female.empty();
+         });
+}
+
+static_assert(VALUE_TABLES.size() == TOPIC_COUNT - 1, "one value table per topic but the spouse");
+static_assert(LEAD_INS.size() == TOPIC_COUNT, "one lead-in per topic");
+static_assert(MALE_SPOUSES.size() == FEMALE_SPOUSES.size(),
+              "one roll selects the spouse of either sex");
+static_assert(every_value_and_lead_in_filled());
+
+constexpr std::size_t longest_value(Topic topic, Sex sex) {
+  if (topic == Topic::spouse) {
+    return longest_length(is_male(sex) ? MALE_SPOUSES : FEMALE_SPOUSES);
+  }
+  return longest_length(VALUE_TABLES[topic_index(topic)]);
+}
+
+// The longest paragraph for one sex: its longest name, the longest opening sentence, and the
+// longest later sentences on the remaining topics.
+constexpr std::size_t longest_background(Sex sex) {
+  std::size_t longest_sentences = 0;
+  for (int opening = 1; opening <= TOPIC_COUNT; ++opening) {
+    std::array<std::size_t, TOPIC_COUNT> later{};
+    for (int topic = 1; topic <= TOPIC_COUNT; ++topic) {
+      const LeadIn& lead_in = LEAD_INS[row_index(topic)];
+      const std::string_view later_form = is_male(sex) ? lead_in.later_male : lead_in.later_female;
+      later[row_index(topic)] =
+          topic == opening
+              ? 0
+              : later_form.size() + longest_value(Topic{topic}, sex) + SENTENCE_END.size();
+    }
+    std::size_t sentences = LEAD_INS[row_index(opening)].opening.size() +
+                            longest_value(Topic{opening}, sex) + SENTENCE_END.size();
+    for (int taken = 1; taken < SENTENCE_COUNT; ++taken) {
+      auto* const longest = std::ranges::max_element(later);
+      sentences += *longest;
+      *longest = 0;
+    }
+    longest_sentences = sentences > longest_sentences ? sentences : longest_sentences;
+  }
+  return longest_full_name(sex) + longest_sentences;
+}
+
+constexpr std::size_t MAX_BACKGROUND_LENGTH = longest_background(Sex::male) >
+                                                      longest_background(Sex::female)
+                                                  ? longest_background(Sex::male)
+                                                  : longest_background(Sex::female);
+static_assert(MAX_BACKGROUND_LENGTH == 335,
+              "the longest paragraph is a female one opened by a notable moment in life");
+
+using BackgroundText = FixedText<MAX_BACKGROUND_LENGTH>;
+
+// One drawn text per topic, in topic order.
 struct BackgroundDetails {
   std::array<std::string_view, TOPIC_COUNT> values;
 };
 
 constexpr std::string_view detail_of(const BackgroundDetails& details, Topic topic) {
-  return details.values[static_cast<std::size_t>(topic) - 1];
+  return details.values[topic_index(topic)];
 }
 
 // Draws the eight values in topic order, whether or not their topics are used: eight draws.
 BackgroundDetails draw_background_details(DrawSource& draws, Sex sex);
 
 // The full name and five sentences on five distinct topics, each ending in ". ".
-std::string compose_background(DrawSource& draws, std::string_view full_name, Sex sex);
+BackgroundText compose_background(DrawSource& draws, std::string_view full_name, Sex sex);
 
 }  // namespace quillmoor

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/console.hpp"
+#include "common/table.hpp"
 
 namespace quillmoor {
 namespace {
@@ -12,13 +13,11 @@ struct Description {
   std::string_view female;
 };
 
-constexpr int BAND_COUNT = 5;
-
 using BandTable = std::array<Description, BAND_COUNT>;
 
 // Indexed by attribute, then by band minus 1. The lines keep the spellings the profiles have
 // always printed ("eathquakes", "belives").
-constexpr std::array<BandTable, ATTRIBUTE_COUNT> DESCRIPTIONS{{
+constexpr auto DESCRIPTIONS = std::to_array<BandTable>({
     {{
         {"He is that weak he can't lift a box.", "She is a very delicate woman."},
         {"He's strong enough to wield a light weapon.",
@@ -71,29 +70,27 @@ constexpr std::array<BandTable, ATTRIBUTE_COUNT> DESCRIPTIONS{{
         {"He has a high level of charisma.", "She has a high level of charisma."},
         {"He shines charisma.", "She shines charisma."},
     }},
-}};
+});
+
+constexpr bool every_line_filled() {
+  for (const BandTable& bands : DESCRIPTIONS) {
+    for (const Description& line : bands) {
+      if (line.male.empty() || line.female.empty()) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+static_assert(DESCRIPTIONS.size() == ATTRIBUTE_COUNT, "one table per attribute");
+static_assert(every_line_filled(), "a line for each sex in every band");
 
 }  // namespace
 
-int band_of(int score) {
-  if (score <= 2) {
-    return 1;
-  }
-  if (score <= 4) {
-    return 2;
-  }
-  if (score <= 6) {
-    return 3;
-  }
-  if (score <= 8) {
-    return 4;
-  }
-  return 5;
-}
-
 std::string_view describe_attribute(Attribute which, int score, Sex sex) {
   const Description& line =
-      DESCRIPTIONS[static_cast<std::size_t>(which)][static_cast<std::size_t>(band_of(score) - 1)];
+      DESCRIPTIONS[static_cast<std::size_t>(which)][row_index(band_of(score))];
   return is_male(sex) ? line.male : line.female;
 }
 

@@ -27,7 +27,7 @@ Composed compose_with(std::string_view full_name, Sex sex, std::vector<int> roll
     composed.script.values.push_back(result - 1);
   }
   DrawSource draws = scripted_source(composed.script);
-  composed.text = compose_background(draws, full_name, sex);
+  composed.text = view_of(compose_background(draws, full_name, sex));
   return composed;
 }
 
@@ -171,10 +171,26 @@ TEST(background_test, repeated_topic_draws_are_discarded) {
   EXPECT_EQ(composed.script.used, rolls.size());
 }
 
-TEST(background_test, longest_paragraph_fits_its_bound) {
-  const Composed composed = compose_with("Sarah the Benevolent Ruler", Sex::female,
-                                         concat({1, 1, 4, 2, 2, 3, 1, 4}, {3, 4, 5, 6, 8}));
-  EXPECT_EQ(composed.text.size(), MAX_BACKGROUND_LENGTH);
+// Tests that the capacity worked out from the tables is reached exactly, by the longest female
+// paragraph, and that the longest male one, with its longer name, stays within it.
+TEST(background_test, longest_paragraphs_reach_the_computed_capacity) {
+  struct Case {
+    std::string_view full_name;
+    Sex sex;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"Sarah the Benevolent Ruler", Sex::female, MAX_BACKGROUND_LENGTH},
+      {"Maurice the Benevolent Ruler", Sex::male, longest_background(Sex::male)},
+  };
+  static_assert(MAX_BACKGROUND_LENGTH == 335);
+  static_assert(longest_background(Sex::male) < MAX_BACKGROUND_LENGTH);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.full_name);
+    const Composed composed =
+        compose_with(c.full_name, c.sex, concat({1, 1, 4, 2, 2, 3, 1, 4}, {3, 4, 5, 6, 8}));
+    EXPECT_EQ(composed.text.size(), c.length);
+  }
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -214,7 +230,7 @@ TEST(background_test, every_paragraph_has_five_distinct_sentences) {
       script.values.push_back(value(generator));
     }
     DrawSource draws = scripted_source(script);
-    const std::string text = compose_background(draws, full_name, sex);
+    const std::string text(view_of(compose_background(draws, full_name, sex)));
     SCOPED_TRACE(text);
 
     ASSERT_TRUE(text.starts_with(full_name));

@@ -14,7 +14,7 @@ using testing::values_for_rolls;
 std::string full_name_for(std::initializer_list<int> rolls, Sex sex) {
   ScriptedDraws script{values_for_rolls(rolls)};
   DrawSource draws = scripted_source(script);
-  std::string name = build_full_name(draws, sex);
+  std::string name(view_of(build_full_name(draws, sex)));
   EXPECT_EQ(script.used, 3U) << "a full name takes exactly three draws";
   return name;
 }
@@ -78,9 +78,30 @@ TEST(names_test, titles_are_the_same_for_both_sexes) {
 }
 
 TEST(names_test, compose_adds_nothing_but_the_joining_words) {
-  EXPECT_EQ(compose_full_name(NameOrder::first_the_title, "Jack", "Gambler"), "Jack the Gambler");
-  EXPECT_EQ(compose_full_name(NameOrder::title_first, "Jack", "Gambler"), "Gambler Jack");
-  EXPECT_EQ(compose_full_name(NameOrder::title_first, "Maurice", "Benevolent Ruler").size(), 24U);
+  struct Case {
+    NameOrder order;
+    std::string_view first_name;
+    std::string_view title;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {NameOrder::first_the_title, "Jack", "Gambler", "Jack the Gambler"},
+      {NameOrder::title_first, "Jack", "Gambler", "Gambler Jack"},
+      {NameOrder::title_first, "Maurice", "Benevolent Ruler", "Benevolent Ruler Maurice"},
+      {NameOrder::title_first, "Tom", "Rogue", "Rogue Tom"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(view_of(compose_full_name(c.order, c.first_name, c.title)), c.expected);
+  }
+}
+
+TEST(names_test, longest_full_name_fills_its_capacity_exactly) {
+  const FullName longest =
+      compose_full_name(NameOrder::first_the_title, "Maurice", "Benevolent Ruler");
+  EXPECT_EQ(view_of(longest), "Maurice the Benevolent Ruler");
+  EXPECT_EQ(longest.length, longest.chars.size());
+  EXPECT_EQ(longest_full_name(Sex::female), std::string_view("Sarah the Benevolent Ruler").size());
 }
 
 }  // namespace
