@@ -4,10 +4,11 @@
 #include "app/run_generator.hpp"
 
 int main() {
-  quillmoor::ignore_broken_pipe();
-  const quillmoor::ConsoleCodePage saved = quillmoor::use_windows_1252_console();
+  quillmoor::ignore_failing_write_signals();
+  quillmoor::use_static_stream_buffers();
+  quillmoor::use_windows_1252_console();
   quillmoor::DrawSource draws = quillmoor::runtime_draw_source();
   quillmoor::run_generator(quillmoor::Console{stdout, stdin}, draws);
-  quillmoor::restore_console(saved);
+  quillmoor::restore_console();
   return 0;
 }

@@ -1,6 +1,9 @@
 #include "app/platform.hpp"
 
+#include <array>
 #include <csignal>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -18,7 +21,20 @@ void seed_from_clock(void* /*state*/) {
 
 int next_runtime_value(void* /*state*/) { return std::rand(); }
 
+// Every line is flushed as soon as it is written, so the output buffer only has to hold the
+// longest line, the background paragraph, to write it in one go. The input is read for one
+// character.
+constexpr std::size_t OUTPUT_BUFFER_SIZE = 512;
+constexpr std::size_t INPUT_BUFFER_SIZE = 64;
+std::array<char, OUTPUT_BUFFER_SIZE> output_buffer;
+std::array<char, INPUT_BUFFER_SIZE> input_buffer;
+
 }  // namespace
+
+void use_static_stream_buffers() {
+  static_cast<void>(std::setvbuf(stdout, output_buffer.data(), _IOFBF, output_buffer.size()));
+  static_cast<void>(std::setvbuf(stdin, input_buffer.data(), _IOFBF, input_buffer.size()));
+}
 
 std::int64_t current_calendar_seconds() {
 #ifdef _WIN32
@@ -32,37 +48,63 @@ DrawSource runtime_draw_source() {
   return DrawSource{seed_from_clock, next_runtime_value, nullptr};
 }
 
-void ignore_broken_pipe() {
+void ignore_failing_write_signals() {
 #ifdef SIGPIPE
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+#endif
+#ifdef SIGXFSZ
+  static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
 #endif
 }
 
 #ifdef _WIN32
-constexpr unsigned int WINDOWS_1252 = 1252;
+namespace {
 
-ConsoleCodePage use_windows_1252_console() {
+constexpr UINT WINDOWS_1252 = 1252;
+
+// Written once before the control handler is installed and only read after that.
+UINT code_page_to_restore = 0;
+
+// Runs on a thread of its own when the user interrupts the run or closes the console. It puts
+// the code page back and returns FALSE, so that the default handling still ends the process.
+BOOL WINAPI restore_on_console_event(DWORD /*event*/) {
+  if (code_page_to_restore != 0) {
+    static_cast<void>(SetConsoleOutputCP(code_page_to_restore));
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void use_windows_1252_console() {
   DWORD mode = 0;
   // A redirected stream gets the bytes unchanged; only a real console needs its code page set.
   if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) == 0) {
-    return ConsoleCodePage{0, false};
+    return;
   }
-  const unsigned int previous = GetConsoleOutputCP();
-  if (previous == WINDOWS_1252 || SetConsoleOutputCP(WINDOWS_1252) == 0) {
-    return ConsoleCodePage{previous, false};
+  const UINT previous = GetConsoleOutputCP();
+  if (previous == WINDOWS_1252) {
+    return;
   }
-  return ConsoleCodePage{previous, true};
+  code_page_to_restore = previous;
+  // Without the handler the code page is still put back on a normal return.
+  static_cast<void>(SetConsoleCtrlHandler(restore_on_console_event, TRUE));
+  if (SetConsoleOutputCP(WINDOWS_1252) == 0) {
+    static_cast<void>(SetConsoleCtrlHandler(restore_on_console_event, FALSE));
+    code_page_to_restore = 0;
+  }
 }
 
-void restore_console(ConsoleCodePage saved) {
-  if (saved.changed) {
-    static_cast<void>(SetConsoleOutputCP(saved.previous));
+void restore_console() {
+  if (code_page_to_restore != 0) {
+    static_cast<void>(SetConsoleOutputCP(code_page_to_restore));
+    static_cast<void>(SetConsoleCtrlHandler(restore_on_console_event, FALSE));
   }
 }
 #else
-ConsoleCodePage use_windows_1252_console() { return ConsoleCodePage{0, false}; }
+void use_windows_1252_console() {}
 
-void restore_console(ConsoleCodePage /*saved*/) {}
+void restore_console() {}
 #endif
 
 }  // namespace quillmoor

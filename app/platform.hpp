@@ -12,17 +12,18 @@ std::int64_t current_calendar_seconds();
 // The C runtime's generator: std::srand with the clock when seeded, then std::rand.
 DrawSource runtime_draw_source();
 
-// A reader that has gone away must not end the run with SIGPIPE.
-void ignore_broken_pipe();
+// A write that fails is ignored, also when the system reports it with a signal: a reader that
+// has gone (SIGPIPE) or a file-size limit reached (SIGXFSZ) must not end the run.
+void ignore_failing_write_signals();
 
-// What the console showed before the run, so that it can be put back.
-struct ConsoleCodePage {
-  unsigned int previous;
-  bool changed;
-};
+// Gives the standard streams buffers of their own, so that the C library allocates no heap for
+// them: a run then needs no more memory than it has when it starts.
+void use_static_stream_buffers();
 
-// On a Windows console, shows the single-byte text as Windows-1252; elsewhere does nothing.
-ConsoleCodePage use_windows_1252_console();
-void restore_console(ConsoleCodePage saved);
+// On a Windows console, shows the single-byte text as Windows-1252 and puts the previous code
+// page back on every way out: a normal return, Ctrl+C, Ctrl+Break or a closed console window.
+// Elsewhere both do nothing.
+void use_windows_1252_console();
+void restore_console();
 
 }  // namespace quillmoor

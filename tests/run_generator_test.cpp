@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "captured_console.hpp"
 #include "report/attribute_descriptions.hpp"
@@ -47,28 +50,50 @@ RunResult run_with(std::vector<int> values, std::string_view input = "x\n") {
   return run;
 }
 
+// The golden profiles are kept once, in the end-to-end tests' folder: each whole output beside
+// the generator values that give it.
+std::string read_golden(const std::string& file_name) {
+  const std::string path = std::string(QUILLMOOR_GOLDEN_DIR) + "/" + file_name;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  EXPECT_NE(file, nullptr) << path;
+  std::string bytes;
+  if (file != nullptr) {
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+      bytes.push_back(static_cast<char>(c));
+    }
+    static_cast<void>(std::fclose(file));
+  }
+  return bytes;
+}
+
+std::vector<int> golden_values(const std::string& name) {
+  std::istringstream text(read_golden(name + ".values"));
+  std::vector<int> values;
+  for (int value = 0; text >> value;) {
+    values.push_back(value);
+  }
+  return values;
+}
+
 // A male Jack the Gambler: the sex, the name, the scores 7, 3, 5, 9, 1, the eight background
 // values, then the topics.
-const std::vector<int> JACK_THE_GAMBLER = {0, 1, 1, 1, 6, 2, 4, 8, 0, 2, 3, 4,
-                                           0, 3, 1, 1, 2, 6, 0, 6, 7, 3, 1};
+const std::vector<int> JACK_THE_GAMBLER = golden_values("jack_the_gambler");
 
-constexpr std::string_view JACK_THE_GAMBLER_PROFILE =
-    "Jack the Gambler is a master of magic. \n"
-    "His hometown is Juku. \n"
-    "He is married to Lady Scarlett. \n"
-    "His favourite song is Curses by Bleakmast. \n"
-    "He really enjoys singing. \n"
-    "He can handle heavy armour without any problem.\n"
-    "He walks, but never runs.\n"
-    "He can stand up to the average person, but not generals and kings.\n"
-    "He is a great scholar, admired by all.\n"
-    "He has very low charisma.\n";
+TEST(run_generator_test, prints_each_golden_profile_exactly) {
+  for (const char* name : {"jack_the_gambler", "humble_karen"}) {
+    SCOPED_TRACE(name);
+    const std::vector<int> values = golden_values(name);
+    ASSERT_FALSE(values.empty());
+    const RunResult run = run_with(values);
+    EXPECT_EQ(run.output, read_golden(std::string(name) + ".txt"));
+    EXPECT_EQ(run.script.used, values.size()) << "the golden values are exactly the draws";
+  }
+}
 
-TEST(run_generator_test, prints_banner_profile_and_closing_lines_exactly) {
-  const RunResult run = run_with(JACK_THE_GAMBLER);
-  EXPECT_EQ(run.output,
-            std::string(BANNER) + std::string(JACK_THE_GAMBLER_PROFILE) + std::string(CLOSING));
-  EXPECT_EQ(run.script.used, JACK_THE_GAMBLER.size());
+TEST(run_generator_test, frames_the_profile_with_banner_and_closing_lines) {
+  const std::string output = run_with(JACK_THE_GAMBLER).output;
+  EXPECT_TRUE(output.starts_with(BANNER));
+  EXPECT_TRUE(output.ends_with(CLOSING));
 }
 
 TEST(run_generator_test, seeds_once_before_the_first_draw) {

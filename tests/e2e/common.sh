@@ -5,8 +5,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
-# The generator values of a male Jack the Gambler with the scores 7, 3, 5, 9, 1.
-JACK_THE_GAMBLER_VALUES="0 1 1 1 6 2 4 8 0 2 3 4 0 3 1 1 2 6 0 6 7 3 1"
+# Each golden profile in expected/ sits beside the generator values that give it; the unit tests
+# of the run sequence read the same files.
+golden_dir="$(dirname "${BASH_SOURCE[0]}")/expected"
+values_of() { cat "$golden_dir/$1.values"; }
+
+# A male Jack the Gambler with the scores 7, 3, 5, 9, 1.
+JACK_THE_GAMBLER_VALUES=$(values_of jack_the_gambler)
 
 # Runs the program with the given generator values and the rest of the arguments as its own; a
 # run that does not end within the time limit counts as a hang. Sanitizer runtimes insist on

@@ -13,11 +13,9 @@ printf 'x\n' >"$work/typed"
 printf ' \n\t\n   \n\r\n' >"$work/blanks"
 printf '   \n  \tq\n' >"$work/blanks_then_character"
 printf 'z' >"$work/character_without_line_break"
-for _ in $(seq 16); do
-  for byte in $(seq 0 255); do
-    printf "\\x$(printf %02x "$byte")"
-  done
-done >"$work/binary"
+# Every byte value sixteen times over, 4 KiB, made by the shell's own printf without a fork.
+printf -v every_byte '\\%03o' {0..255}
+for _ in {1..16}; do printf "$every_byte"; done >"$work/binary"
 long_argument=$(head -c 10000 /dev/zero | tr '\0' 'a')
 mapfile -t many_arguments < <(seq 2000)
 

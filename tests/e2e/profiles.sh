@@ -7,16 +7,16 @@ shim=$2
 expected_dir=$3
 source "$(dirname "$0")/common.sh"
 
-# name | generator values | standard input
+# name | standard input
 cases=(
-  "jack_the_gambler|$JACK_THE_GAMBLER_VALUES|x"
-  "humble_karen|1 5 1 8 0 0 0 0 0 0 0 0 0 4 0 0 0 4 0 1 2 3|  \n\nq\n"
+  "jack_the_gambler|x"
+  "humble_karen|  \n\nq\n"
 )
 
 for row in "${cases[@]}"; do
-  IFS='|' read -r name values input <<<"$row"
+  IFS='|' read -r name input <<<"$row"
   printf '%b' "$input" >"$work/in"
-  scripted_run "$values" <"$work/in" >"$work/out" 2>"$work/err"
+  scripted_run "$(values_of "$name")" <"$work/in" >"$work/out" 2>"$work/err"
   check_run "$name" $? "$expected_dir/$name.txt"
 done
 finish
