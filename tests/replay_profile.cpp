@@ -8,18 +8,9 @@
 #include <string_view>
 
 #include "app/run_generator.hpp"
+#include "tools/seed_sources.hpp"
 
 namespace {
-
-struct MsvcrtGenerator {
-  std::uint32_t state;
-};
-
-int next_msvcrt_value(void* generator) {
-  auto& g = *static_cast<MsvcrtGenerator*>(generator);
-  g.state = g.state * 214013U + 2531011U;
-  return static_cast<int>((g.state >> 16U) & 0x7FFFU);
-}
 
 int next_glibc_value(void* /*state*/) { return std::rand(); }
 
@@ -32,10 +23,11 @@ int main(int argc, char** argv) {
   }
   const std::string_view generator = argv[1];
   const auto seed = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
-  MsvcrtGenerator msvcrt{seed};
+  quillmoor::tools::MsvcrtGenerator msvcrt;
   quillmoor::DrawSource draws{};
   if (generator == "msvcrt") {
-    draws = quillmoor::DrawSource{[](void*) {}, next_msvcrt_value, &msvcrt};
+    quillmoor::tools::seed_msvcrt(msvcrt, seed);
+    draws = quillmoor::tools::msvcrt_source(msvcrt);
   } else if (generator == "glibc") {
     std::srand(seed);
     draws = quillmoor::DrawSource{[](void*) {}, next_glibc_value, nullptr};
