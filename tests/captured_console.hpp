@@ -6,7 +6,8 @@
 
 namespace quillmoor::testing {
 
-// A temporary file that stands in for a stream; its bytes are read back exactly as written.
+// A temporary file that stands in for a stream; its bytes are read back exactly as written. A
+// temporary file is in binary mode on every platform, so a line break is one byte on Windows too.
 struct CapturedFile {
   std::FILE* file = std::tmpfile();
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "captured_console.hpp"
 
 namespace quillmoor {
@@ -24,17 +26,16 @@ TEST(console_test, prompt_has_no_line_break) {
   EXPECT_EQ(out.contents(), "type a character: ");
 }
 
+// Tests that writes to a stream that refuses them are dropped without a fault; a file opened for
+// reading refuses them on every platform.
 TEST(console_test, failing_writes_are_ignored) {
-  std::FILE* read_only = std::tmpfile();
-  ASSERT_NE(read_only, nullptr);
-  std::FILE* reopened = std::freopen(nullptr, "r", read_only);
-  if (reopened == nullptr) {
-    GTEST_SKIP() << "this C library cannot reopen a temporary file read-only";
-  }
-  print_line(reopened, "lost");
-  print_prompt(reopened, "lost too");
-  EXPECT_TRUE(std::ferror(reopened) != 0);
-  std::fclose(reopened);
+  const std::string path = std::string(QUILLMOOR_GOLDEN_DIR) + "/jack_the_gambler.txt";
+  std::FILE* read_only = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(read_only, nullptr) << path;
+  print_line(read_only, "lost");
+  print_prompt(read_only, "lost too");
+  EXPECT_TRUE(std::ferror(read_only) != 0);
+  static_cast<void>(std::fclose(read_only));
 }
 
 }  // namespace
