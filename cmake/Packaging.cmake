@@ -1,0 +1,187 @@
+# Install rules and the packages: a .deb, an .rpm and a .tar.gz on Linux, a .zip on Windows.
+
+option(QUILLMOOR_PACKAGE_LAYOUT
+       "Install as the Linux packages lay it out: the program in games/, the man page compressed"
+       OFF)
+
+set(QUILLMOOR_APP_ID org.quillmoor.quillmoor)
+set(QUILLMOOR_CONTACT "Quillmoor developers <dev@quillmoor.invalid>")
+set(packaging ${PROJECT_SOURCE_DIR}/packaging)
+set(generated ${PROJECT_BINARY_DIR}/packaging)
+
+# The release date as the changelogs write it, with its day of the week (Sakamoto's method).
+string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" date_parts "${QUILLMOOR_RELEASE_DATE}")
+set(year ${CMAKE_MATCH_1})
+math(EXPR month "${CMAKE_MATCH_2}")
+math(EXPR day "${CMAKE_MATCH_3}")
+set(month_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+math(EXPR month_index "${month} - 1")
+list(GET month_offsets ${month_index} month_offset)
+set(weekday_year ${year})
+if(month LESS 3)
+  math(EXPR weekday_year "${year} - 1")
+endif()
+math(EXPR weekday "(${weekday_year} + ${weekday_year} / 4 - ${weekday_year} / 100 \
+                    + ${weekday_year} / 400 + ${month_offset} + ${day}) % 7")
+set(weekday_names Sun Mon Tue Wed Thu Fri Sat)
+set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(GET weekday_names ${weekday} weekday_name)
+list(GET month_names ${month_index} month_name)
+set(QUILLMOOR_RELEASE_DATE_RFC2822
+    "${weekday_name}, ${CMAKE_MATCH_3} ${month_name} ${year} 00:00:00 +0000")
+set(QUILLMOOR_RELEASE_DATE_RPM "${weekday_name} ${month_name} ${CMAKE_MATCH_3} ${year}")
+
+if(WIN32)
+  # Unpacked from the zip, the program, the README and the licence sit side by side.
+  install(TARGETS quillmoor RUNTIME DESTINATION . COMPONENT program)
+  install(FILES README.md LICENSE DESTINATION . COMPONENT program)
+else()
+  if(QUILLMOOR_PACKAGE_LAYOUT)
+    set(program_dir games)
+  else()
+    set(program_dir ${CMAKE_INSTALL_BINDIR})
+  endif()
+  install(TARGETS quillmoor RUNTIME DESTINATION ${program_dir} COMPONENT program)
+  cmake_path(ABSOLUTE_PATH program_dir BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} OUTPUT_VARIABLE
+             program_path)
+  set(QUILLMOOR_INSTALLED_PROGRAM ${program_path}/quillmoor)
+  set(launcher_dir ${CMAKE_INSTALL_LIBEXECDIR}/quillmoor)
+  cmake_path(ABSOLUTE_PATH launcher_dir BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} OUTPUT_VARIABLE
+             launcher_path)
+  set(QUILLMOOR_INSTALLED_LAUNCHER ${launcher_path}/quillmoor-menu)
+
+  # The menu entry starts the program through a launcher that shows the accented letter.
+  configure_file(${packaging}/quillmoor-menu.in ${generated}/quillmoor-menu @ONLY)
+  install(PROGRAMS ${generated}/quillmoor-menu DESTINATION ${launcher_dir} COMPONENT program)
+
+  configure_file(${packaging}/${QUILLMOOR_APP_ID}.desktop.in
+                 ${generated}/${QUILLMOOR_APP_ID}.desktop @ONLY)
+  configure_file(${packaging}/${QUILLMOOR_APP_ID}.metainfo.xml.in
+                 ${generated}/${QUILLMOOR_APP_ID}.metainfo.xml @ONLY)
+  install(FILES ${generated}/${QUILLMOOR_APP_ID}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT program)
+  install(FILES ${generated}/${QUILLMOOR_APP_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT program)
+  install(
+    FILES ${packaging}/quillmoor.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+    RENAME ${QUILLMOOR_APP_ID}.svg
+    COMPONENT program)
+  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+
+  if(QUILLMOOR_PACKAGE_LAYOUT)
+    # gzip -n leaves the name and the time out of the header, so that the bytes depend on the
+    # text alone.
+    find_program(GZIP_PROGRAM gzip REQUIRED)
+    configure_file(${packaging}/changelog.in ${generated}/changelog @ONLY)
+    foreach(text IN ITEMS doc/quillmoor.6 ${generated}/changelog)
+      cmake_path(ABSOLUTE_PATH text BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+      cmake_path(GET text FILENAME name)
+      add_custom_command(
+        OUTPUT ${generated}/${name}.gz
+        COMMAND ${GZIP_PROGRAM} -9n --stdout ${text} > ${generated}/${name}.gz
+        DEPENDS ${text}
+        VERBATIM)
+    endforeach()
+    add_custom_target(quillmoor_compressed_docs ALL DEPENDS ${generated}/quillmoor.6.gz
+                                                            ${generated}/changelog.gz)
+    install(FILES ${generated}/quillmoor.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
+            COMPONENT program)
+    # Debian's own forms of the licence and the changelog, and its lintian overrides, go into the
+    # .deb only; the other packages carry LICENSE itself.
+    install(FILES ${packaging}/copyright ${generated}/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian)
+    install(
+      FILES ${packaging}/lintian-overrides
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+      RENAME quillmoor
+      COMPONENT debian)
+    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
+  else()
+    install(FILES doc/quillmoor.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT program)
+    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+  endif()
+endif()
+
+set(CPACK_PACKAGE_NAME quillmoor)
+set(CPACK_PACKAGE_VENDOR "The Quillmoor developers")
+set(CPACK_PACKAGE_CONTACT "${QUILLMOOR_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# Wrapped as Debian's extended descriptions are: lines under 80 columns, one paragraph each.
+set(CPACK_PACKAGE_DESCRIPTION
+    "Quillmoor invents one fantasy character each time it runs: a name, a
+background of five sentences and a line for each of five attributes
+(strength, speed, toughness, intellect and charisma).
+.
+It prints the profile in the terminal and then waits for one typed
+character, so that a window opened from the menu stays open until the
+profile has been read.")
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+# Directories made while staging get the same modes whatever the builder's umask.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ
+    OWNER_WRITE
+    OWNER_EXECUTE
+    GROUP_READ
+    GROUP_EXECUTE
+    WORLD_READ
+    WORLD_EXECUTE)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB TGZ)
+  # CPack's RPM generator drives rpmbuild (Debian's rpm package).
+  find_program(RPMBUILD_PROGRAM rpmbuild)
+  if(RPMBUILD_PROGRAM)
+    list(APPEND CPACK_GENERATOR RPM)
+  else()
+    message(STATUS "rpmbuild not found: the packages leave out the .rpm")
+  endif()
+endif()
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The menu entry's launcher starts the program under luit.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS luit)
+
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_GROUP "Amusements/Games")
+set(CPACK_RPM_PACKAGE_REQUIRES luit)
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+configure_file(${packaging}/rpm-changelog.in ${generated}/rpm-changelog @ONLY)
+set(CPACK_RPM_CHANGELOG_FILE ${generated}/rpm-changelog)
+# The filesystem package owns these; the package only adds files to them.
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+    /usr/games
+    /usr/share/applications
+    /usr/share/icons
+    /usr/share/icons/hicolor
+    /usr/share/icons/hicolor/scalable
+    /usr/share/icons/hicolor/scalable/apps
+    /usr/share/man
+    /usr/share/man/man6
+    /usr/share/metainfo)
+set(CPACK_RPM_USER_FILELIST "%license /usr/share/doc/quillmoor/LICENSE")
+# The build time and host in the header come from the commit, not from the build machine.
+set(CPACK_RPM_SPEC_MORE_DEFINE
+    "%define packager ${QUILLMOOR_CONTACT}
+%define _buildhost reproducible
+%define _build_id_links none
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1")
+
+if(QUILLMOOR_PACKAGE_LAYOUT AND NOT WIN32)
+  set(QUILLMOOR_DEBIAN_FILES ON)
+else()
+  set(QUILLMOOR_DEBIAN_FILES OFF)
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/cmake/CPackProjectConfig.cmake.in
+               ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
+include(CPack)
