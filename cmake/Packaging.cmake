@@ -4,28 +4,45 @@ option(QUILLMOOR_PACKAGE_LAYOUT
        "Install as the Linux packages lay it out: the program in games/, the man page compressed"
        OFF)
 
+# Directories made while installing or staging get the same modes whatever the builder's umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ
+    OWNER_WRITE
+    OWNER_EXECUTE
+    GROUP_READ
+    GROUP_EXECUTE
+    WORLD_READ
+    WORLD_EXECUTE)
+
 set(QUILLMOOR_APP_ID org.quillmoor.quillmoor)
 set(QUILLMOOR_CONTACT "Quillmoor developers <dev@quillmoor.invalid>")
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(generated ${PROJECT_BINARY_DIR}/packaging)
 
-# The release date as the changelogs write it, with its day of the week (Sakamoto's method).
+# The release date as the changelogs write it, and as seconds since 1970 for builds outside a git
+# checkout (days from the civil date, after Howard Hinnant).
 string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" date_parts "${QUILLMOOR_RELEASE_DATE}")
 set(year ${CMAKE_MATCH_1})
 math(EXPR month "${CMAKE_MATCH_2}")
 math(EXPR day "${CMAKE_MATCH_3}")
-set(month_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
-math(EXPR month_index "${month} - 1")
-list(GET month_offsets ${month_index} month_offset)
-set(weekday_year ${year})
-if(month LESS 3)
-  math(EXPR weekday_year "${year} - 1")
+if(month LESS_EQUAL 2)
+  math(EXPR era_year "${year} - 1")
+  math(EXPR shifted_month "${month} + 9")
+else()
+  set(era_year ${year})
+  math(EXPR shifted_month "${month} - 3")
 endif()
-math(EXPR weekday "(${weekday_year} + ${weekday_year} / 4 - ${weekday_year} / 100 \
-                    + ${weekday_year} / 400 + ${month_offset} + ${day}) % 7")
+math(EXPR era "${era_year} / 400")
+math(EXPR year_of_era "${era_year} - ${era} * 400")
+math(EXPR day_of_year "(153 * ${shifted_month} + 2) / 5 + ${day} - 1")
+math(EXPR days "${era} * 146097 + ${year_of_era} * 365 + ${year_of_era} / 4 \
+                - ${year_of_era} / 100 + ${day_of_year} - 719468")
+math(EXPR QUILLMOOR_RELEASE_EPOCH "${days} * 86400")
+math(EXPR weekday "(${days} + 4) % 7")
 set(weekday_names Sun Mon Tue Wed Thu Fri Sat)
 set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 list(GET weekday_names ${weekday} weekday_name)
+math(EXPR month_index "${month} - 1")
 list(GET month_names ${month_index} month_name)
 set(QUILLMOOR_RELEASE_DATE_RFC2822
     "${weekday_name}, ${CMAKE_MATCH_3} ${month_name} ${year} 00:00:00 +0000")
@@ -120,15 +137,6 @@ set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
-# Directories made while staging get the same modes whatever the builder's umask.
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ
-    OWNER_WRITE
-    OWNER_EXECUTE
-    GROUP_READ
-    GROUP_EXECUTE
-    WORLD_READ
-    WORLD_EXECUTE)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
