@@ -48,6 +48,14 @@ set(QUILLMOOR_RELEASE_DATE_RFC2822
     "${weekday_name}, ${CMAKE_MATCH_3} ${month_name} ${year} 00:00:00 +0000")
 set(QUILLMOOR_RELEASE_DATE_RPM "${weekday_name} ${month_name} ${CMAKE_MATCH_3} ${year}")
 
+# The metadata stays a plain file that validators can read in the tree, so its release is checked
+# against the project's here.
+file(STRINGS ${packaging}/${QUILLMOOR_APP_ID}.metainfo.xml release_line REGEX "<release ")
+if(NOT release_line MATCHES "version=\"${PROJECT_VERSION}\" date=\"${QUILLMOOR_RELEASE_DATE}\"")
+  message(FATAL_ERROR "${QUILLMOOR_APP_ID}.metainfo.xml names another release than "
+                      "${PROJECT_VERSION} of ${QUILLMOOR_RELEASE_DATE}: ${release_line}")
+endif()
+
 if(WIN32)
   # Unpacked from the zip, the program, the README and the licence sit side by side.
   install(TARGETS quillmoor RUNTIME DESTINATION . COMPONENT program)
@@ -73,11 +81,9 @@ else()
 
   configure_file(${packaging}/${QUILLMOOR_APP_ID}.desktop.in
                  ${generated}/${QUILLMOOR_APP_ID}.desktop @ONLY)
-  configure_file(${packaging}/${QUILLMOOR_APP_ID}.metainfo.xml.in
-                 ${generated}/${QUILLMOOR_APP_ID}.metainfo.xml @ONLY)
   install(FILES ${generated}/${QUILLMOOR_APP_ID}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT program)
-  install(FILES ${generated}/${QUILLMOOR_APP_ID}.metainfo.xml
+  install(FILES ${packaging}/${QUILLMOOR_APP_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT program)
   install(
     FILES ${packaging}/quillmoor.svg
