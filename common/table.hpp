@@ -14,7 +14,7 @@ template <std::size_t N>
 constexpr std::size_t longest_length(const std::array<std::string_view, N>& table) {
   std::size_t longest = 0;
   for (const std::string_view row : table) {
-    longest = row.size() > longest ? row.size() : longest;
+    longest = std::max(longest, row.size());
   }
   return longest;
 }

@@ -1,17 +1,6 @@
 #include "generation/background.hpp"
 
 namespace quillmoor {
-namespace {
-
-std::string_view lead_in_for(Topic topic, int sentence_index, Sex sex) {
-  const LeadIn& lead_in = LEAD_INS[topic_index(topic)];
-  if (sentence_index == 0) {
-    return lead_in.opening;
-  }
-  return is_male(sex) ? lead_in.later_male : lead_in.later_female;
-}
-
-}  // namespace
 
 BackgroundDetails draw_background_details(DrawSource& draws, Sex sex) {
   BackgroundDetails details{};

@@ -87,6 +87,15 @@ constexpr auto LEAD_INS = std::to_array<LeadIn>({
 
 constexpr std::string_view SENTENCE_END = ". ";
 
+// The lead-in that a topic takes as the paragraph's sentence number sentence_index, from 0.
+constexpr std::string_view lead_in_for(Topic topic, int sentence_index, Sex sex) {
+  const LeadIn& lead_in = LEAD_INS[topic_index(topic)];
+  if (sentence_index == 0) {
+    return lead_in.opening;
+  }
+  return is_male(sex) ? lead_in.later_male : lead_in.later_female;
+}
+
 constexpr bool every_value_and_lead_in_filled() {
   return std::ranges::all_of(VALUE_TABLES,
                              [](const ValueTable& table) { return every_row_filled(table); }) &&
@@ -109,6 +118,11 @@ constexpr std::size_t longest_value(Topic topic, Sex sex) {
   return longest_length(VALUE_TABLES[topic_index(topic)]);
 }
 
+constexpr std::size_t longest_sentence(Topic topic, int sentence_index, Sex sex) {
+  return lead_in_for(topic, sentence_index, sex).size() + longest_value(topic, sex) +
+         SENTENCE_END.size();
+}
+
 // The longest paragraph for one sex: its longest name, the longest opening sentence, and the
 // longest later sentences on the remaining topics.
 constexpr std::size_t longest_background(Sex sex) {
@@ -116,29 +130,21 @@ constexpr std::size_t longest_background(Sex sex) {
   for (int opening = 1; opening <= TOPIC_COUNT; ++opening) {
     std::array<std::size_t, TOPIC_COUNT> later{};
     for (int topic = 1; topic <= TOPIC_COUNT; ++topic) {
-      const LeadIn& lead_in = LEAD_INS[row_index(topic)];
-      const std::string_view later_form = is_male(sex) ? lead_in.later_male : lead_in.later_female;
-      later[row_index(topic)] =
-          topic == opening
-              ? 0
-              : later_form.size() + longest_value(Topic{topic}, sex) + SENTENCE_END.size();
+      later[row_index(topic)] = topic == opening ? 0 : longest_sentence(Topic{topic}, 1, sex);
     }
-    std::size_t sentences = LEAD_INS[row_index(opening)].opening.size() +
-                            longest_value(Topic{opening}, sex) + SENTENCE_END.size();
+    std::size_t sentences = longest_sentence(Topic{opening}, 0, sex);
     for (int taken = 1; taken < SENTENCE_COUNT; ++taken) {
       auto* const longest = std::ranges::max_element(later);
       sentences += *longest;
       *longest = 0;
     }
-    longest_sentences = sentences > longest_sentences ? sentences : longest_sentences;
+    longest_sentences = std::max(longest_sentences, sentences);
   }
   return longest_full_name(sex) + longest_sentences;
 }
 
-constexpr std::size_t MAX_BACKGROUND_LENGTH = longest_background(Sex::male) >
-                                                      longest_background(Sex::female)
-                                                  ? longest_background(Sex::male)
-                                                  : longest_background(Sex::female);
+constexpr std::size_t MAX_BACKGROUND_LENGTH =
+    std::max(longest_background(Sex::male), longest_background(Sex::female));
 static_assert(MAX_BACKGROUND_LENGTH == 335,
               "the longest paragraph is a female one opened by a notable moment in life");
 

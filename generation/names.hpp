@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -53,17 +54,13 @@ constexpr std::string_view FIRST_THE_TITLE_JOIN = " the ";
 constexpr std::string_view TITLE_FIRST_JOIN = " ";
 
 constexpr std::size_t longest_full_name(Sex sex) {
-  const std::size_t longest_join = FIRST_THE_TITLE_JOIN.size() > TITLE_FIRST_JOIN.size()
-                                       ? FIRST_THE_TITLE_JOIN.size()
-                                       : TITLE_FIRST_JOIN.size();
+  const std::size_t longest_join = std::max(FIRST_THE_TITLE_JOIN.size(), TITLE_FIRST_JOIN.size());
   return longest_length(is_male(sex) ? MALE_FIRST_NAMES : FEMALE_FIRST_NAMES) + longest_join +
          longest_length(TITLES);
 }
 
-constexpr std::size_t MAX_FULL_NAME_LENGTH = longest_full_name(Sex::male) >
-                                                     longest_full_name(Sex::female)
-                                                 ? longest_full_name(Sex::male)
-                                                 : longest_full_name(Sex::female);
+constexpr std::size_t MAX_FULL_NAME_LENGTH =
+    std::max(longest_full_name(Sex::male), longest_full_name(Sex::female));
 static_assert(MAX_FULL_NAME_LENGTH == 28, "the longest full name is Maurice the Benevolent Ruler");
 
 using FullName = FixedText<MAX_FULL_NAME_LENGTH>;

@@ -127,10 +127,7 @@ const char* check_background(const Character& character) {
     int topic = 0;
     std::size_t lead_in_size = 0;
     for (int candidate = 1; candidate <= TOPIC_COUNT && topic == 0; ++candidate) {
-      const LeadIn& lead_in = LEAD_INS[row_index(candidate)];
-      const std::string_view form = sentence == 0            ? lead_in.opening
-                                    : is_male(character.sex) ? lead_in.later_male
-                                                             : lead_in.later_female;
+      const std::string_view form = lead_in_for(Topic{candidate}, sentence, character.sex);
       if (rest.starts_with(form)) {
         topic = candidate;
         lead_in_size = form.size();

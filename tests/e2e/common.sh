@@ -23,6 +23,31 @@ scripted_run() {
     timeout 20 "$program" "$@"
 }
 
+# The inputs that the fault tables name, written into $work.
+write_fault_inputs() {
+  printf 'x\n' >"$work/typed"
+  printf ' \n\t\n   \n\r\n' >"$work/blanks"
+  printf '   \n  \tq\n' >"$work/blanks_then_character"
+  printf 'z' >"$work/character_without_line_break"
+  # Every byte value sixteen times over, 4 KiB, made by the shell's own printf without a fork.
+  local every_byte
+  printf -v every_byte '\\%03o' {0..255}
+  for _ in {1..16}; do printf "$every_byte"; done >"$work/binary"
+}
+
+# Sets the array args to the arguments that a fault row names; "many" gives the second argument's
+# count of them.
+fault_arguments() {
+  local kind=$1 count=$2
+  case $kind in
+    help) args=(--help) ;;
+    long) args=("$(head -c 10000 /dev/zero | tr '\0' a)") ;;
+    many) mapfile -t args < <(seq "$count") ;;
+    non_utf8) args=($'\xff\xfe') ;;
+    *) args=() ;;
+  esac
+}
+
 pass() { echo "ok   $1"; }
 
 fail() {

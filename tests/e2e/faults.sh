@@ -9,15 +9,7 @@ shim=$2
 expected=$3
 source "$(dirname "$0")/common.sh"
 
-printf 'x\n' >"$work/typed"
-printf ' \n\t\n   \n\r\n' >"$work/blanks"
-printf '   \n  \tq\n' >"$work/blanks_then_character"
-printf 'z' >"$work/character_without_line_break"
-# Every byte value sixteen times over, 4 KiB, made by the shell's own printf without a fork.
-printf -v every_byte '\\%03o' {0..255}
-for _ in {1..16}; do printf "$every_byte"; done >"$work/binary"
-long_argument=$(head -c 10000 /dev/zero | tr '\0' 'a')
-mapfile -t many_arguments < <(seq 2000)
+write_fault_inputs
 
 # name | standard output | standard input | arguments | environment
 rows=(
@@ -40,13 +32,8 @@ rows=(
 
 run_row() {
   local output=$1 input=$2 arguments=$3 environment=$4
-  local -a args=()
-  case $arguments in
-    help) args=(--help) ;;
-    long) args=("$long_argument") ;;
-    many) args=("${many_arguments[@]}") ;;
-    non_utf8) args=($'\xff\xfe') ;;
-  esac
+  local -a args
+  fault_arguments "$arguments" 2000
 
   # Each redirection is applied in the subshell so that a closed stream stays closed for the
   # program alone.

@@ -11,13 +11,7 @@ exe=$2
 replay=$3
 source "$(dirname "$0")/common.sh"
 
-printf 'x\n' >"$work/typed"
-printf ' \n\t\n   \n\r\n' >"$work/blanks"
-printf '   \n  \tq\n' >"$work/blanks_then_character"
-printf -v every_byte '\\%03o' {0..255}
-for _ in {1..16}; do printf "$every_byte"; done >"$work/binary"
-long_argument=$(head -c 10000 /dev/zero | tr '\0' 'a')
-mapfile -t many_arguments < <(seq 1000)
+write_fault_inputs
 
 # The profile that a second gives, made once per second by the replay tool under wine. Its
 # standard output is in text mode too, so its line breaks are CR LF as well.
@@ -74,13 +68,7 @@ rows=(
 for row in "${rows[@]}"; do
   IFS='|' read -r name output input arguments <<<"$row"
   rm -f "$work/out" "$work/err"
-  args=()
-  case $arguments in
-    help) args=(--help) ;;
-    long) args=("$long_argument") ;;
-    many) args=("${many_arguments[@]}") ;;
-    non_utf8) args=($'\xff\xfe') ;;
-  esac
+  fault_arguments "$arguments" 1000
   before=$(date +%s)
   (
     case $input in
