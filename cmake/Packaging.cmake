@@ -167,7 +167,8 @@ set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_GROUP "Amusements/Games")
 set(CPACK_RPM_PACKAGE_REQUIRES luit)
-set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+# An RPM description parts its paragraphs with an empty line, where Debian's has a line of one dot.
+string(REPLACE "\n.\n" "\n\n" CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 configure_file(${packaging}/rpm-changelog.in ${generated}/rpm-changelog @ONLY)
 set(CPACK_RPM_CHANGELOG_FILE ${generated}/rpm-changelog)
 # The filesystem package owns these; the package only adds files to them.
