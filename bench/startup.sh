@@ -7,9 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/bench}
 
+# The floor is the CMake target that the resource-limit test runs too, built with the program's
+# own flags.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target quillmoor >/dev/null
-cc -O2 -o "$build/floor" bench/floor.c
+cmake --build "$build" --target quillmoor startup_floor >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -39,7 +40,7 @@ median_ms() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 program="$build/quillmoor"
-floor="$build/floor"
+floor="$build/startup_floor"
 program_ir=$(instructions "$program")
 floor_ir=$(instructions "$floor")
 program_kb=$(peak_memory "$program")

@@ -48,12 +48,18 @@ set(QUILLMOOR_RELEASE_DATE_RFC2822
     "${weekday_name}, ${CMAKE_MATCH_3} ${month_name} ${year} 00:00:00 +0000")
 set(QUILLMOOR_RELEASE_DATE_RPM "${weekday_name} ${month_name} ${CMAKE_MATCH_3} ${year}")
 
-# The metadata stays a plain file that validators can read in the tree, so its release is checked
-# against the project's here.
+# The metadata and the man page stay plain files that validators and man can read in the tree,
+# so the release they name is checked against the project's here.
 file(STRINGS ${packaging}/${QUILLMOOR_APP_ID}.metainfo.xml release_line REGEX "<release ")
 if(NOT release_line MATCHES "version=\"${PROJECT_VERSION}\" date=\"${QUILLMOOR_RELEASE_DATE}\"")
   message(FATAL_ERROR "${QUILLMOOR_APP_ID}.metainfo.xml names another release than "
                       "${PROJECT_VERSION} of ${QUILLMOOR_RELEASE_DATE}: ${release_line}")
+endif()
+file(STRINGS ${PROJECT_SOURCE_DIR}/doc/quillmoor.6 title_line REGEX "^\\.TH ")
+if(NOT title_line STREQUAL
+   ".TH QUILLMOOR 6 ${QUILLMOOR_RELEASE_DATE} \"quillmoor ${PROJECT_VERSION}\" \"Games Manual\"")
+  message(FATAL_ERROR "doc/quillmoor.6 names another release than "
+                      "${PROJECT_VERSION} of ${QUILLMOOR_RELEASE_DATE}: ${title_line}")
 endif()
 
 if(WIN32)
@@ -130,17 +136,9 @@ set(CPACK_PACKAGE_NAME quillmoor)
 set(CPACK_PACKAGE_VENDOR "The Quillmoor developers")
 set(CPACK_PACKAGE_CONTACT "${QUILLMOOR_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-# Wrapped as Debian's extended descriptions are: lines under 80 columns, one paragraph each.
-set(CPACK_PACKAGE_DESCRIPTION
-    "Quillmoor invents one fantasy character each time it runs: a name, a
-background of five sentences and a line for each of five attributes
-(strength, speed, toughness, intellect and charisma).
-.
-It prints the profile in the terminal and then waits for one typed
-character, so that a window opened from the menu stays open until the
-profile has been read.")
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+# Lines under 80 columns, paragraphs parted by an empty line; the DEB generator writes those as
+# Debian's lines of one dot.
+set(CPACK_PACKAGE_DESCRIPTION_FILE ${packaging}/description.txt)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 if(WIN32)
@@ -158,7 +156,6 @@ endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The menu entry's launcher starts the program under luit.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS luit)
@@ -167,13 +164,13 @@ set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_GROUP "Amusements/Games")
 set(CPACK_RPM_PACKAGE_REQUIRES luit)
-# An RPM description parts its paragraphs with an empty line, where Debian's has a line of one dot.
-string(REPLACE "\n.\n" "\n\n" CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 configure_file(${packaging}/rpm-changelog.in ${generated}/rpm-changelog @ONLY)
 set(CPACK_RPM_CHANGELOG_FILE ${generated}/rpm-changelog)
-# The filesystem package owns these; the package only adds files to them.
+# The filesystem package owns these; the package only adds files to them. CI checks that the
+# .rpm owns no directory but its own.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/games
+    /usr/libexec
     /usr/share/applications
     /usr/share/icons
     /usr/share/icons/hicolor
@@ -191,11 +188,6 @@ set(CPACK_RPM_SPEC_MORE_DEFINE
 %define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1")
 
-if(QUILLMOOR_PACKAGE_LAYOUT AND NOT WIN32)
-  set(QUILLMOOR_DEBIAN_FILES ON)
-else()
-  set(QUILLMOOR_DEBIAN_FILES OFF)
-endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/CPackProjectConfig.cmake.in
                ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)

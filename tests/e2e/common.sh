@@ -1,26 +1,47 @@
 # Shared by the end-to-end scripts: runs the program with a scripted generator and reports rows.
-# Expects $program and $shim to be set.
+# A script sets $program, and $shim where it scripts the generator; $runner holds the command that
+# runs a program of the target (empty on the build machine), set by use_runner.
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+runner=()
 
-# Each golden profile in expected/ sits beside the generator values that give it; the unit tests
+# Each golden profile in golden/ sits beside the generator values that give it; the unit tests
 # of the run sequence read the same files.
-golden_dir="$(dirname "${BASH_SOURCE[0]}")/expected"
+golden_dir="$(dirname "${BASH_SOURCE[0]}")/../golden"
 values_of() { cat "$golden_dir/$1.values"; }
 
 # A male Jack the Gambler with the scores 7, 3, 5, 9, 1.
 JACK_THE_GAMBLER_VALUES=$(values_of jack_the_gambler)
 
-# Runs the program with the given generator values and the rest of the arguments as its own; a
-# run that does not end within the time limit counts as a hang. Sanitizer runtimes insist on
-# coming first; the shim only replaces two C library functions.
+# Takes the runner as CMake passes it, a ;-separated command, possibly empty.
+use_runner() { IFS=';' read -r -a runner <<<"$1"; }
+
+# Skips the whole script, with the reason, when a tool it needs is missing.
+require_tool() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "skipped: $tool is not installed"
+      exit 77
+    fi
+  done
+}
+
+# Runs a command with the scripted generator handing out the given values; a run that does not
+# end within the time limit counts as a hang.
+with_scripted_rand() {
+  local values=$1
+  shift
+  LD_PRELOAD=$shim SCRIPTED_RAND_VALUES=$values timeout 20 "$@"
+}
+
+# Runs the program with the given generator values and the rest of the arguments as its own.
 scripted_run() {
   local values=$1
   shift
-  LD_PRELOAD=$shim SCRIPTED_RAND_VALUES=$values ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0 \
-    timeout 20 "$program" "$@"
+  with_scripted_rand "$values" "${runner[@]}" "$program" "$@"
 }
 
 # The inputs that the fault tables name, written into $work.
@@ -38,13 +59,30 @@ write_fault_inputs() {
 # Sets the array args to the arguments that a fault row names; "many" gives the second argument's
 # count of them.
 fault_arguments() {
-  local kind=$1 count=$2
+  local kind=$1 count=${2:-0}
   case $kind in
     help) args=(--help) ;;
     long) args=("$(head -c 10000 /dev/zero | tr '\0' a)") ;;
     many) mapfile -t args < <(seq "$count") ;;
     non_utf8) args=($'\xff\xfe') ;;
     *) args=() ;;
+  esac
+}
+
+# Points standard input and output of the calling shell at what a fault row names: a file in
+# $work, /dev/null, /dev/full or a closed stream. Called in a subshell, so that a closed stream
+# stays closed for the program alone. An output kind it does not know is left to the caller.
+redirect_streams() {
+  local input=$1 output=$2
+  case $input in
+    devnull) exec </dev/null ;;
+    closed) exec <&- ;;
+    *) exec <"$work/$input" ;;
+  esac
+  case $output in
+    file) exec >"$work/out" ;;
+    full) exec >/dev/full ;;
+    closed) exec >&- ;;
   esac
 }
 

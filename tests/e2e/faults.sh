@@ -1,73 +1,136 @@
 #!/usr/bin/env bash
 # Runs the built program against broken streams, odd input, odd arguments and odd locales. Every
 # row must end with status 0 and nothing on standard error; where the output can be read back it
-# must be exactly the profile that the same generator values give in a plain run.
-# Usage: faults.sh PROGRAM SCRIPTED_RAND_LIBRARY EXPECTED_PROFILE
+# must be exactly the profile that the run's generator gives.
+#
+# On Linux the generator is scripted, so the profile is the expected one of a plain run. A
+# Windows program takes the generator of its C runtime, seeded with the clock, so its output must
+# be the profile of a second of the run's own clock, as the replay tool gives it under the same
+# runner, with every line break written as CR LF.
+# Usage: faults.sh RUNNER linux PROGRAM SCRIPTED_RAND_LIBRARY EXPECTED_PROFILE
+#        faults.sh RUNNER windows PROGRAM REPLAY_PROFILE
+#   RUNNER is the command that runs a program of the target, ;-separated, empty for none.
 set -u
-program=$1
-shim=$2
-expected=$3
+platform=$2
+program=$3
 source "$(dirname "$0")/common.sh"
+use_runner "$1"
+if [ "$platform" = linux ]; then
+  shim=$4
+  expected=$5
+else
+  replay=$4
+fi
 
 write_fault_inputs
 
-# name | standard output | standard input | arguments | environment
+# name | platforms | standard output | standard input | arguments | environment
+#
+# Rows that mean nothing on Windows leave it out: /dev/full and a pipe whose reader has gone have
+# no Windows counterpart that wine passes through as such (wine turns both into ordinary write
+# failures, which the closed stream and NUL rows cover), and locales do not change a Windows
+# program's narrow output.
 rows=(
-  "output to /dev/full|full|typed|none|none"
-  "output to a pipe whose reader has gone|gone|typed|none|none"
-  "output closed|closed|typed|none|none"
-  "input from /dev/null|file|devnull|none|none"
-  "input closed|file|closed|none|none"
-  "only blanks and line breaks, then end of input|file|blanks|none|none"
-  "blanks, then a character|file|blanks_then_character|none|none"
-  "a character with no line break|file|character_without_line_break|none|none"
-  "binary input|file|binary|none|none"
-  "--help|file|typed|help|none"
-  "a 10,000-character argument|file|typed|long|none"
-  "two thousand arguments|file|typed|many|none"
-  "a non-UTF-8 argument|file|typed|non_utf8|none"
-  "LC_ALL=C.UTF-8|file|typed|none|LC_ALL=C.UTF-8"
-  "LANG=tr_TR.UTF-8|file|typed|none|LANG=tr_TR.UTF-8"
+  "output to /dev/full|linux|full|typed|none|none"
+  "output to a pipe whose reader has gone|linux|gone|typed|none|none"
+  "output to NUL|windows|nul|typed|none|none"
+  "output closed|linux windows|closed|typed|none|none"
+  "input from /dev/null|linux windows|file|devnull|none|none"
+  "input closed|linux windows|file|closed|none|none"
+  "only blanks and line breaks, then end of input|linux windows|file|blanks|none|none"
+  "blanks, then a character|linux windows|file|blanks_then_character|none|none"
+  "a character with no line break|linux|file|character_without_line_break|none|none"
+  "binary input|linux windows|file|binary|none|none"
+  "--help|linux windows|file|typed|help|none"
+  "a 10,000-character argument|linux windows|file|typed|long|none"
+  "two thousand arguments|linux|file|typed|many 2000|none"
+  "a thousand arguments|windows|file|typed|many 1000|none"
+  "a non-UTF-8 argument|linux windows|file|typed|non_utf8|none"
+  "LC_ALL=C.UTF-8|linux|file|typed|none|LC_ALL=C.UTF-8"
+  "LANG=tr_TR.UTF-8|linux|file|typed|none|LANG=tr_TR.UTF-8"
 )
+
+# Runs the program once the way the platform does; the generator is scripted on Linux.
+run_program() {
+  if [ "$platform" = linux ]; then
+    scripted_run "$JACK_THE_GAMBLER_VALUES" "$@"
+  else
+    timeout 120 "${runner[@]}" "$program" "$@"
+  fi
+}
 
 run_row() {
   local output=$1 input=$2 arguments=$3 environment=$4
   local -a args
-  fault_arguments "$arguments" 2000
-
-  # Each redirection is applied in the subshell so that a closed stream stays closed for the
-  # program alone.
+  # shellcheck disable=SC2086
+  fault_arguments $arguments
   (
     [ "$environment" != none ] && export "${environment?}"
-    case $input in
-      devnull) exec </dev/null ;;
-      closed) exec <&- ;;
-      *) exec <"$work/$input" ;;
-    esac
+    redirect_streams "$input" "$output"
     case $output in
-      full) exec >/dev/full ;;
-      closed) exec >&- ;;
-      gone) ;;
-      *) exec >"$work/out" ;;
+      gone)
+        { sleep 0.2; run_program "${args[@]}" 2>"$work/err"; echo $? >"$work/status"; } | true
+        ;;
+      nul)
+        # The console's own redirection to the NUL device, made by cmd as a user would.
+        timeout 120 "${runner[@]}" cmd /c "$(winepath -w "$program" 2>/dev/null) > NUL" 2>"$work/err"
+        echo $? >"$work/status"
+        ;;
+      *)
+        run_program "${args[@]}" 2>"$work/err"
+        echo $? >"$work/status"
+        ;;
     esac
-    if [ "$output" = gone ]; then
-      { sleep 0.2; scripted_run "$JACK_THE_GAMBLER_VALUES" "${args[@]}" 2>"$work/err"; echo $? >"$work/status"; } | true
-    else
-      scripted_run "$JACK_THE_GAMBLER_VALUES" "${args[@]}" 2>"$work/err"
-      echo $? >"$work/status"
-    fi
   )
 }
 
+# The profile that a second gives, made once per second by the replay tool under the runner. Its
+# standard output is in text mode too, so its line breaks are CR LF as well.
+expected_for() {
+  local seed=$1
+  if [ ! -f "$work/expected.$seed" ]; then
+    "${runner[@]}" "$replay" msvcrt "$seed" </dev/null >"$work/expected.$seed" 2>/dev/null
+  fi
+  echo "$work/expected.$seed"
+}
+
+# Judges a Windows row whose output was read back: the bytes must be those of a second of its
+# window.
+check_clock_profile() {
+  local name=$1 status=$2 before=$3 after=$4
+  if [ "$status" != 0 ] || [ -s "$work/err" ]; then
+    check_run "$name" "$status"
+    return
+  fi
+  local seed
+  for ((seed = before; seed <= after; ++seed)); do
+    if cmp -s "$work/out" "$(expected_for "$seed")"; then
+      pass "$name (the profile of the clock's second $seed)"
+      return
+    fi
+  done
+  if [ "$(tr -cd '\n' <"$work/out" | wc -c)" -ne "$(grep -c $'\r$' "$work/out")" ]; then
+    fail "$name" "not every line break is CR LF"
+  else
+    fail "$name" "no second from $before to $after gives this output"
+  fi
+  head -c 400 "$work/out" | od -c | head -8
+}
+
 for row in "${rows[@]}"; do
-  IFS='|' read -r name output input arguments environment <<<"$row"
+  IFS='|' read -r name platforms output input arguments environment <<<"$row"
+  [[ " $platforms " == *" $platform "* ]] || continue
   rm -f "$work/out" "$work/err" "$work/status"
+  before=$(date +%s)
   run_row "$output" "$input" "$arguments" "$environment"
+  after=$(date +%s)
   status=$(cat "$work/status" 2>/dev/null || echo missing)
-  if [ "$output" = file ]; then
+  if [ "$output" != file ]; then
+    check_run "$name" "$status"
+  elif [ "$platform" = linux ]; then
     check_run "$name" "$status" "$expected"
   else
-    check_run "$name" "$status"
+    check_clock_profile "$name" "$status" "$before" "$after"
   fi
 done
 finish

@@ -1,22 +1,19 @@
 #!/usr/bin/env bash
 # With the clock held, the program must print exactly the profile that the C library's generator
 # gives when seeded with that second, truncated to the seed's width; every run in that second
-# prints the same one. Usage: held_clock.sh PROGRAM REPLAY_PROFILE
+# prints the same one. Usage: held_clock.sh RUNNER PROGRAM REPLAY_PROFILE
 set -u
-program=$1
-replay=$2
-if ! command -v faketime >/dev/null; then
-  echo "faketime is not installed; skipping"
-  exit 77
-fi
+program=$2
+replay=$3
 source "$(dirname "$0")/common.sh"
+use_runner "$1"
+require_tool faketime
 export TZ=UTC
 
 # Without -f, faketime lets the clock run on from the given moment, which can cross into the
-# next second. Sanitizer runtimes insist on coming first; faketime only replaces the clock
-# functions.
+# next second.
 run_at() {
-  echo x | ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0 faketime -f "$1" "$program" 2>&1
+  echo x | faketime -f "$1" "${runner[@]}" "$program" 2>&1
 }
 
 for moment in '2026-12-21 12:00:00' '1970-01-01 00:00:07' '2038-01-19 03:14:08' \
@@ -25,7 +22,7 @@ for moment in '2026-12-21 12:00:00' '1970-01-01 00:00:07' '2038-01-19 03:14:08' 
   seed=$((seconds % 4294967296))
   run_at "$moment" >"$work/first"
   run_at "$moment" >"$work/again"
-  "$replay" glibc "$seed" </dev/null >"$work/expected"
+  "${runner[@]}" "$replay" glibc "$seed" </dev/null >"$work/expected"
   if ! cmp -s "$work/first" "$work/expected"; then
     fail "$moment" "the profile is not the one seed $seed gives"
     diff "$work/expected" "$work/first" | head -10

@@ -3,19 +3,17 @@
 # the same limits and the same scripted generator. At every limit the program is either refused
 # by the loader before it starts (status 127) or runs to its end: status 0, nothing on standard
 # error and the whole profile. Wherever the floor runs, the program must run too.
-# Usage: limits.sh PROGRAM SCRIPTED_RAND_LIBRARY FLOOR EXPECTED_PROFILE
+# Usage: limits.sh RUNNER PROGRAM SCRIPTED_RAND_LIBRARY FLOOR EXPECTED_PROFILE
+#   RUNNER must be empty: under an emulator the limits would measure the emulator.
 # Both get the same generator values, those of the expected profile.
 set -u
-program=$1
-shim=$2
-floor=$3
-expected=$4
+program=$2
+shim=$3
+floor=$4
+expected=$5
 source "$(dirname "$0")/common.sh"
 
-if ! command -v prlimit >/dev/null; then
-  echo "prlimit (util-linux) is not installed; skipping"
-  exit 77
-fi
+require_tool prlimit
 
 values=$JACK_THE_GAMBLER_VALUES
 # An unoptimised build has more code to map than the floor, so only an optimised one is held to
@@ -27,8 +25,8 @@ printf 'x\n' >"$work/typed"
 limited_run() {
   local binary=$1 limit=$2
   # The outer redirection keeps the shell's own note of a run killed by a signal off the output.
-  { LD_PRELOAD=$shim SCRIPTED_RAND_VALUES=$values timeout 20 prlimit "$limit" -- "$binary" \
-    <"$work/typed" >"$work/out" 2>"$work/err"; } 2>/dev/null
+  { with_scripted_rand "$values" prlimit "$limit" -- "$binary" <"$work/typed" >"$work/out" \
+    2>"$work/err"; } 2>/dev/null
 }
 
 # A run that the loader refused printed nothing of its own, since the banner is the first thing

@@ -2,17 +2,15 @@
 # Starts the program the way the menu entry does, through its launcher in a terminal with a UTF-8
 # locale: the hometown's letter must reach the terminal as the UTF-8 é, while the program itself
 # keeps writing the single byte 0xE9.
-# Usage: menu_launcher.sh LAUNCHER PROGRAM SCRIPTED_RAND_LIBRARY
+# Usage: menu_launcher.sh RUNNER LAUNCHER PROGRAM SCRIPTED_RAND_LIBRARY
+#   RUNNER must be empty: the launcher starts the program of the build machine itself.
 set -u
-launcher=$1
-program=$2
-shim=$3
+launcher=$2
+program=$3
+shim=$4
 source "$(dirname "$0")/common.sh"
 
-if ! command -v luit >/dev/null || ! command -v script >/dev/null; then
-  echo "luit or script (util-linux) is missing"
-  exit 77
-fi
+require_tool luit script
 
 # The launcher names the installed program; this one starts the program of the build tree.
 sed "s#^program=.*#program='$program'#" "$launcher" >"$work/launcher"
@@ -23,10 +21,8 @@ check_run "the program writes the byte itself" $? "$expected"
 
 # script gives the launcher a terminal; the key comes once the prompt has had time to show.
 (sleep 1 && printf 'x\n') |
-  LC_ALL=C.UTF-8 LD_PRELOAD=$shim SCRIPTED_RAND_VALUES=$(values_of humble_karen) \
-    ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0 \
-    timeout 20 script --quiet --return --command "sh $work/launcher" /dev/null \
-    >"$work/terminal" 2>"$work/err"
+  LC_ALL=C.UTF-8 with_scripted_rand "$(values_of humble_karen)" \
+    script --quiet --return --command "sh $work/launcher" /dev/null >"$work/terminal" 2>"$work/err"
 status=$?
 # The terminal turns each line break into CR LF and echoes the typed key after the prompt.
 iconv -f ISO-8859-1 -t UTF-8 "$expected" | sed 's/$/\r/' | head -c -1 >"$work/shown"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs the built program with a scripted generator and compares every byte it writes with the
-# expected profile. Usage: profiles.sh PROGRAM SCRIPTED_RAND_LIBRARY EXPECTED_DIR
+# expected profile. Usage: profiles.sh RUNNER PROGRAM SCRIPTED_RAND_LIBRARY GOLDEN_DIR
 set -u
-program=$1
-shim=$2
-expected_dir=$3
+program=$2
+shim=$3
+expected_dir=$4
 source "$(dirname "$0")/common.sh"
+use_runner "$1"
 
 # name | standard input
 cases=(

@@ -1,0 +1,71 @@
+cmake_minimum_required(VERSION 3.25)
+# Checks what the built program needs at run time, from its own headers: the libraries it names
+# and the symbols it carries. It may need the C library and the loader and nothing else; no trace
+# of the C++ runtime may be in it.
+# Usage: cmake -DOBJDUMP=... -DPROGRAM=... -DPLATFORM=linux|windows -P needed_libraries.cmake
+
+set(allowed_linux "^(libc\\.so\\.6|ld-linux[-a-z0-9_.]*\\.so\\.[0-9]+|ld64\\.so\\.[12])$")
+set(allowed_windows "^(KERNEL32\\.dll|msvcrt\\.dll)$")
+# Mangled names of the std namespace, operator new and delete, type information and vtables, the
+# C++ ABI's helpers and personality, and anything versioned by libstdc++ or libgcc_s. The C
+# library's own __cxa_finalize, which every C program has, is left out.
+set(runtime_symbol
+    "(^|[ \t])(_ZN?K?St|_Zn[wa]|_Zd[la]|_ZT[ISV]|__cxa_|__gxx_personality)|(GLIBCXX|CXXABI|GCC)_[0-9]")
+
+function(run_objdump output)
+  execute_process(
+    COMMAND ${OBJDUMP} ${ARGN} ${PROGRAM}
+    OUTPUT_VARIABLE text
+    RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${OBJDUMP} ${ARGN} ${PROGRAM} failed")
+  endif()
+  string(REPLACE ";" "," text "${text}")
+  string(REPLACE "\n" ";" text "${text}")
+  set(${output} "${text}" PARENT_SCOPE)
+endfunction()
+
+run_objdump(headers -p)
+set(libraries "")
+foreach(line IN LISTS headers)
+  # Each match is taken on its own: a second MATCHES in the same condition clears the first's
+  # groups.
+  if(line MATCHES "^[ \t]*NEEDED[ \t]+([^ \t]+)")
+    list(APPEND libraries ${CMAKE_MATCH_1})
+  elseif(line MATCHES "DLL Name: ([^ \t]+)")
+    list(APPEND libraries ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+if(NOT libraries)
+  message(FATAL_ERROR "${PROGRAM} names no library at all: not a program of this platform?")
+endif()
+set(faults "")
+foreach(library IN LISTS libraries)
+  if(NOT library MATCHES "${allowed_${PLATFORM}}")
+    list(APPEND faults "needs ${library}")
+  endif()
+endforeach()
+
+# What would come from the runtime is a symbol the program imports: an import or a required
+# version in its headers, a dynamic symbol, or a symbol it leaves undefined. Templates of the
+# standard headers that an unoptimised build keeps out of line are the program's own code.
+set(imports ${headers})
+if(PLATFORM STREQUAL "linux")
+  run_objdump(dynamic_symbols -T)
+  run_objdump(symbols -t)
+  list(FILTER symbols INCLUDE REGEX "\\*UND\\*")
+  list(APPEND imports ${dynamic_symbols} ${symbols})
+endif()
+foreach(line IN LISTS imports)
+  if(line MATCHES "${runtime_symbol}" AND NOT line MATCHES "__cxa_finalize")
+    string(STRIP "${line}" line)
+    list(APPEND faults "imports ${line}")
+  endif()
+endforeach()
+
+list(JOIN libraries ", " named)
+if(faults)
+  list(JOIN faults "\n  " listed)
+  message(FATAL_ERROR "${PROGRAM} needs ${named}, and:\n  ${listed}")
+endif()
+message(STATUS "${PROGRAM} needs ${named} and carries no C++ runtime")
