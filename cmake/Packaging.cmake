@@ -140,6 +140,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # Debian's lines of one dot.
 set(CPACK_PACKAGE_DESCRIPTION_FILE ${packaging}/description.txt)
 set(CPACK_STRIP_FILES ON)
+if(NOT WIN32)
+  # The binary archive is named after the architecture it runs on.
+  set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+endif()
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

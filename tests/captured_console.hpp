@@ -4,6 +4,10 @@
 #include <string>
 #include <string_view>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace quillmoor::testing {
 
 // A temporary file that stands in for a stream; its bytes are read back exactly as written. A
@@ -20,14 +24,30 @@ struct CapturedFile {
   CapturedFile& operator=(const CapturedFile&) = delete;
   ~CapturedFile() { static_cast<void>(std::fclose(file)); }
 
+  // Every byte from the start of the file. On Windows the program writes through the stream; on
+  // other systems it writes to the descriptor itself, so the bytes are read from there without
+  // moving the offset that the next write goes to.
   std::string contents() const {
+    std::string bytes;
+#ifdef _WIN32
     const long end = std::ftell(file);
     std::rewind(file);
-    std::string bytes;
     for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
       bytes.push_back(static_cast<char>(c));
     }
     std::fseek(file, end, SEEK_SET);
+#else
+    static_cast<void>(std::fflush(file));
+    char block[4096];
+    for (off_t offset = 0;;) {
+      const ssize_t got = pread(fileno(file), block, sizeof block, offset);
+      if (got <= 0) {
+        break;
+      }
+      bytes.append(block, static_cast<std::size_t>(got));
+      offset += got;
+    }
+#endif
     return bytes;
   }
 

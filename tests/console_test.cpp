@@ -6,6 +6,15 @@
 
 #include "captured_console.hpp"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#endif
+
 namespace quillmoor {
 namespace {
 
@@ -32,11 +41,81 @@ TEST(console_test, failing_writes_are_ignored) {
   const std::string path = std::string(QUILLMOOR_GOLDEN_DIR) + "/jack_the_gambler.txt";
   std::FILE* read_only = std::fopen(path.c_str(), "rb");
   ASSERT_NE(read_only, nullptr) << path;
+  const int first = std::fgetc(read_only);
   print_line(read_only, "lost");
   print_prompt(read_only, "lost too");
-  EXPECT_TRUE(std::ferror(read_only) != 0);
+  EXPECT_EQ(first, 'Q');
+  EXPECT_EQ(std::fgetc(read_only), 'u') << "the read goes on where it was";
   static_cast<void>(std::fclose(read_only));
 }
+
+#ifndef _WIN32
+// A pipe whose ends another program may have left non-blocking; each end is its own stream.
+struct NonBlockingPipe {
+  int ends[2] = {-1, -1};
+  std::FILE* stream = nullptr;
+
+  explicit NonBlockingPipe(int non_blocking_end) {
+    EXPECT_EQ(pipe(ends), 0);
+    EXPECT_EQ(fcntl(ends[non_blocking_end], F_SETFL, O_NONBLOCK), 0);
+    stream = fdopen(ends[non_blocking_end], non_blocking_end == 1 ? "w" : "r");
+  }
+  NonBlockingPipe(const NonBlockingPipe&) = delete;
+  NonBlockingPipe& operator=(const NonBlockingPipe&) = delete;
+  ~NonBlockingPipe() {
+    if (stream != nullptr) {
+      static_cast<void>(std::fclose(stream));
+    }
+  }
+};
+
+// Tests that a non-blocking pipe gets every byte in order, far more than it holds, when its
+// reader starts late.
+TEST(console_test, non_blocking_output_waits_for_a_late_reader) {
+  NonBlockingPipe output(1);
+  std::string received;
+  std::thread reader([&output, &received] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    char block[512];
+    for (ssize_t got = 0; (got = read(output.ends[0], block, sizeof block)) > 0;) {
+      received.append(block, static_cast<std::size_t>(got));
+    }
+  });
+  std::string sent;
+  for (int line = 0; line < 2000; ++line) {
+    const std::string text = "line " + std::to_string(line) + std::string(60, '.');
+    print_line(output.stream, text);
+    sent += text + "\n";
+  }
+  print_prompt(output.stream, "end");
+  sent += "end";
+  static_cast<void>(std::fclose(output.stream));
+  output.stream = nullptr;
+  reader.join();
+  static_cast<void>(close(output.ends[0]));
+  EXPECT_EQ(received.size(), sent.size());
+  EXPECT_TRUE(received == sent);
+}
+
+// Tests that non-blocking input with nothing typed yet keeps the read waiting, through blanks,
+// until a character comes.
+TEST(console_test, non_blocking_input_waits_through_blanks_for_a_character) {
+  NonBlockingPipe input(0);
+  std::atomic<bool> character_typed = false;
+  std::thread typist([&input, &character_typed] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(write(input.ends[1], " \n\t", 3), 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    character_typed = true;
+    EXPECT_EQ(write(input.ends[1], "q!", 2), 2);
+  });
+  wait_for_character(input.stream);
+  EXPECT_TRUE(character_typed);
+  typist.join();
+  EXPECT_EQ(std::fgetc(input.stream), '!');
+  static_cast<void>(close(input.ends[1]));
+}
+#endif
 
 }  // namespace
 }  // namespace quillmoor

@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Checks what the built program needs at run time, from its own headers: the libraries it names
 # and the symbols it carries. It may need the C library and the loader and nothing else; no trace
-# of the C++ runtime may be in it.
+# of the C++ runtime may be in it. On Linux it may need no C library newer than glibc 2.34, the
+# oldest that its packages serve, and so no GLIBC_ABI_DT_RELR (packed relocations, 2.36).
 # Usage: cmake -DOBJDUMP=... -DPROGRAM=... -DPLATFORM=linux|windows -P needed_libraries.cmake
 
 set(allowed_linux "^(libc\\.so\\.6|ld-linux[-a-z0-9_.]*\\.so\\.[0-9]+|ld64\\.so\\.[12])$")
@@ -63,9 +64,29 @@ foreach(line IN LISTS imports)
   endif()
 endforeach()
 
+set(newest_glibc 0)
+if(PLATFORM STREQUAL "linux")
+  set(oldest_served_glibc 2.34)
+  foreach(line IN LISTS headers)
+    if(line MATCHES "[ \t]GLIBC_([0-9.]+)$")
+      if(CMAKE_MATCH_1 VERSION_GREATER newest_glibc)
+        set(newest_glibc ${CMAKE_MATCH_1})
+      endif()
+    elseif(line MATCHES "[ \t](GLIBC_[A-Z_]+)$")
+      list(APPEND faults "requires ${CMAKE_MATCH_1}, which glibc ${oldest_served_glibc} lacks")
+    endif()
+  endforeach()
+  if(newest_glibc VERSION_GREATER oldest_served_glibc)
+    list(APPEND faults "requires glibc ${newest_glibc}, newer than ${oldest_served_glibc}")
+  endif()
+endif()
+
 list(JOIN libraries ", " named)
 if(faults)
   list(JOIN faults "\n  " listed)
   message(FATAL_ERROR "${PROGRAM} needs ${named}, and:\n  ${listed}")
+endif()
+if(PLATFORM STREQUAL "linux")
+  set(named "${named} (glibc ${newest_glibc} at the newest)")
 endif()
 message(STATUS "${PROGRAM} needs ${named} and carries no C++ runtime")

@@ -30,18 +30,25 @@ require_tool() {
 }
 
 # Runs a command with the scripted generator handing out the given values; a run that does not
-# end within the time limit counts as a hang.
+# end within the time limit counts as a hang. Under an emulator only the program of the target
+# may load the stand-in, so the emulator passes it on (qemu's QEMU_SET_ENV).
 with_scripted_rand() {
   local values=$1
   shift
-  LD_PRELOAD=$shim SCRIPTED_RAND_VALUES=$values timeout 20 "$@"
+  if [ "${#runner[@]}" -gt 0 ]; then
+    QEMU_SET_ENV=LD_PRELOAD=$shim SCRIPTED_RAND_VALUES=$values timeout 20 "$@"
+  else
+    LD_PRELOAD=$shim SCRIPTED_RAND_VALUES=$values timeout 20 "$@"
+  fi
 }
 
-# Runs the program with the given generator values and the rest of the arguments as its own.
+# Runs the program with the given generator values and the rest of the arguments as its own,
+# started through the command in $launch_through when a caller sets one.
+launch_through=()
 scripted_run() {
   local values=$1
   shift
-  with_scripted_rand "$values" "${runner[@]}" "$program" "$@"
+  with_scripted_rand "$values" "${launch_through[@]}" "${runner[@]}" "$program" "$@"
 }
 
 # The inputs that the fault tables name, written into $work.
@@ -77,6 +84,7 @@ redirect_streams() {
   case $input in
     devnull) exec </dev/null ;;
     closed) exec <&- ;;
+    nonblocking_*) ;;
     *) exec <"$work/$input" ;;
   esac
   case $output in

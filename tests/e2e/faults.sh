@@ -23,6 +23,26 @@ else
 fi
 
 write_fault_inputs
+nonblocking=("$(dirname "$0")/nonblocking.py")
+python=$(command -v python3 || true)
+
+# Reads what arrives on standard input 64 bytes at a time, 10 ms apart, as a slow reader does.
+read_slowly() {
+  while dd bs=64 count=1 status=none >"$work/bite" && [ -s "$work/bite" ]; do
+    cat "$work/bite"
+    sleep 0.01
+  done
+}
+
+# Types blanks and line breaks at once and the character only 0.6 s later.
+type_late() {
+  sleep 0.3
+  printf '  \n\t\n'
+  sleep 0.3
+  printf 'q\n'
+}
+
+milliseconds() { echo $(($(date +%s%N) / 1000000)); }
 
 # name | platforms | standard output | standard input | arguments | environment
 #
@@ -35,6 +55,10 @@ rows=(
   "output to a pipe whose reader has gone|linux|gone|typed|none|none"
   "output to NUL|windows|nul|typed|none|none"
   "output closed|linux windows|closed|typed|none|none"
+  "output to a full non-blocking pipe whose reader starts 0.4 s late|linux|nonblocking_late|typed|none|none"
+  "output to a non-blocking pipe with 300 bytes free, read 64 bytes every 10 ms|linux|nonblocking_slow|typed|none|none"
+  "output to a non-blocking terminal stopped for 0.5 s|linux|nonblocking_paused|typed|none|none"
+  "non-blocking input: blanks, then a character 0.6 s later|linux|file|nonblocking_typed_late|none|none"
   "input from /dev/null|linux windows|file|devnull|none|none"
   "input closed|linux windows|file|closed|none|none"
   "only blanks and line breaks, then end of input|linux windows|file|blanks|none|none"
@@ -61,9 +85,15 @@ run_program() {
 
 run_row() {
   local output=$1 input=$2 arguments=$3 environment=$4
-  local -a args
+  local -a args launch_through=()
   # shellcheck disable=SC2086
   fault_arguments $arguments
+  case $output in
+    nonblocking_late) launch_through=("$python" "${nonblocking[@]}" exec-crowded 0 --) ;;
+    nonblocking_slow) launch_through=("$python" "${nonblocking[@]}" exec-crowded 300 --) ;;
+    nonblocking_paused) launch_through=("$python" "${nonblocking[@]}" paused-terminal 500 --) ;;
+  esac
+  [ "$input" = nonblocking_typed_late ] && launch_through=("$python" "${nonblocking[@]}" exec 0 --)
   (
     [ "$environment" != none ] && export "${environment?}"
     redirect_streams "$input" "$output"
@@ -71,13 +101,29 @@ run_row() {
       gone)
         { sleep 0.2; run_program "${args[@]}" 2>"$work/err"; echo $? >"$work/status"; } | true
         ;;
+      nonblocking_late)
+        { run_program "${args[@]}" 2>"$work/err"; echo $? >"$work/status"; } |
+          { sleep 0.4; cat >"$work/crowded"; }
+        ;;
+      nonblocking_slow)
+        { run_program "${args[@]}" 2>"$work/err"; echo $? >"$work/status"; } |
+          read_slowly >"$work/crowded"
+        ;;
+      nonblocking_paused)
+        run_program "${args[@]}" >"$work/out" 2>"$work/err"
+        echo $? >"$work/status"
+        ;;
       nul)
         # The console's own redirection to the NUL device, made by cmd as a user would.
         timeout 120 "${runner[@]}" cmd /c "$(winepath -w "$program" 2>/dev/null) > NUL" 2>"$work/err"
         echo $? >"$work/status"
         ;;
       *)
-        run_program "${args[@]}" 2>"$work/err"
+        if [ "$input" = nonblocking_typed_late ]; then
+          type_late | run_program "${args[@]}" 2>"$work/err"
+        else
+          run_program "${args[@]}" 2>"$work/err"
+        fi
         echo $? >"$work/status"
         ;;
     esac
@@ -120,17 +166,47 @@ check_clock_profile() {
 for row in "${rows[@]}"; do
   IFS='|' read -r name platforms output input arguments environment <<<"$row"
   [[ " $platforms " == *" $platform "* ]] || continue
+  if [[ "$output $input" == *nonblocking_* ]] && [ -z "$python" ]; then
+    echo "skip $name: python3 is not installed"
+    continue
+  fi
   rm -f "$work/out" "$work/err" "$work/status"
   before=$(date +%s)
+  started=$(milliseconds)
   run_row "$output" "$input" "$arguments" "$environment"
+  took=$(($(milliseconds) - started))
   after=$(date +%s)
   status=$(cat "$work/status" 2>/dev/null || echo missing)
-  if [ "$output" != file ]; then
-    check_run "$name" "$status"
-  elif [ "$platform" = linux ]; then
+  # What the helper put into a crowded pipe ahead of the program is read first; the rest is the
+  # program's.
+  if [ -f "$work/crowded" ]; then
+    filler=$(tr -cd '#' <"$work/crowded" | wc -c)
+    tail -c +$((filler + 1)) "$work/crowded" >"$work/out"
+    rm -f "$work/crowded"
+  fi
+  if [ "$input" = nonblocking_typed_late ] && [ "$took" -lt 550 ]; then
+    fail "$name" "the run ended after $took ms, before the character was typed"
+  elif [ "$output" = file ] && [ "$platform" = windows ]; then
+    check_clock_profile "$name" "$status" "$before" "$after"
+  elif [ "$output" = file ] || [[ "$output" == nonblocking_* ]]; then
     check_run "$name" "$status" "$expected"
   else
-    check_clock_profile "$name" "$status" "$before" "$after"
+    check_run "$name" "$status"
   fi
 done
+
+# Waiting on a non-blocking descriptor sleeps in the kernel: a second's wait for the character
+# must cost next to no processor time.
+if [ "$platform" = linux ] && [ -n "$python" ]; then
+  TIMEFORMAT='%3U %3S'
+  cpu=$({ time { sleep 1; printf 'x\n'; } | launch_through=("$python" "${nonblocking[@]}" exec 0 --) \
+    scripted_run "$JACK_THE_GAMBLER_VALUES" >/dev/null 2>&1; } 2>&1)
+  read -r user system <<<"$cpu"
+  spent=$(awk -v u="$user" -v s="$system" 'BEGIN { print int((u + s) * 1000) }')
+  if [ "$spent" -lt 300 ]; then
+    pass "a one-second wait on non-blocking input takes $spent ms of processor time"
+  else
+    fail "waiting on non-blocking input" "it took $spent ms of processor time in one second"
+  fi
+fi
 finish

@@ -10,19 +10,28 @@ use_runner "$1"
 require_tool faketime
 export TZ=UTC
 
+# Under an emulator, faketime holds the clock of the dynamic emulator (qemu-user), which reads the
+# build machine's clock for the target; the static one would not load it. The guest must not load
+# the build machine's faketime library itself.
+if [ "${#runner[@]}" -gt 0 ] && [[ "${runner[0]}" == *-static ]]; then
+  dynamic=${runner[0]%-static}
+  require_tool "$(basename "$dynamic")"
+  runner=("$dynamic" -U LD_PRELOAD "${runner[@]:1}")
+fi
+
 # Without -f, faketime lets the clock run on from the given moment, which can cross into the
 # next second.
 run_at() {
   echo x | faketime -f "$1" "${runner[@]}" "$program" 2>&1
 }
 
-for moment in '2026-12-21 12:00:00' '1970-01-01 00:00:07' '2038-01-19 03:14:08' \
+for moment in '2026-12-21 12:00:00' '1970-01-01 00:00:07' '2038-01-19 03:14:08' '2106-02-07 06:28:16' \
   '2200-01-01 00:00:00'; do
   seconds=$(date -d "$moment" +%s)
   seed=$((seconds % 4294967296))
   run_at "$moment" >"$work/first"
   run_at "$moment" >"$work/again"
-  "${runner[@]}" "$replay" glibc "$seed" </dev/null >"$work/expected"
+  "${runner[@]}" "$replay" glibc "$seed" </dev/null >"$work/expected" 2>&1
   if ! cmp -s "$work/first" "$work/expected"; then
     fail "$moment" "the profile is not the one seed $seed gives"
     diff "$work/expected" "$work/first" | head -10

@@ -1,0 +1,91 @@
+"""Starts a command on descriptors that another program has left non-blocking.
+
+  nonblocking.py exec FD[,FD...] -- COMMAND...
+      Sets O_NONBLOCK on the open files behind the descriptors, which the command shares with
+      whoever else holds them, and runs the command in place of this one.
+  nonblocking.py exec-crowded FREE -- COMMAND...
+      As exec on standard output, a pipe, after shrinking the pipe to one page and filling it
+      with FILLER_SIZE = 4096 - FREE bytes of "#", so that the command's writes find at most FREE
+      bytes of room until the reader catches up.
+  nonblocking.py paused-terminal MILLISECONDS -- COMMAND...
+      Runs the command with its standard output on a raw, non-blocking terminal whose output is
+      stopped (as Ctrl+S does) for the given time and then resumed. Copies what the terminal
+      shows to standard output and exits with the command's status. Exits 3 when the terminal
+      showed anything while it was stopped.
+"""
+
+import fcntl
+import os
+import pty
+import select
+import subprocess
+import sys
+import termios
+import time
+import tty
+
+
+def set_nonblocking(descriptors):
+    for descriptor in descriptors:
+        os.set_blocking(descriptor, False)
+
+
+PAGE = 4096
+# F_SETPIPE_SZ, which the fcntl module names only from Python 3.10.
+SET_PIPE_SIZE = getattr(fcntl, "F_SETPIPE_SZ", 1031)
+
+
+def crowd_pipe(descriptor, free):
+    fcntl.fcntl(descriptor, SET_PIPE_SIZE, PAGE)
+    os.write(descriptor, b"#" * (PAGE - free))
+
+
+def paused_terminal(milliseconds, command):
+    controller, terminal = pty.openpty()
+    tty.setraw(terminal)
+    set_nonblocking([terminal])
+    termios.tcflow(terminal, termios.TCOOFF)
+    child = subprocess.Popen(command, stdout=terminal)
+    deadline = time.monotonic() + milliseconds / 1000
+    shown_while_stopped = False
+    while (left := deadline - time.monotonic()) > 0:
+        if select.select([controller], [], [], left)[0]:
+            shown_while_stopped = True
+            break
+    termios.tcflow(terminal, termios.TCOON)
+    os.close(terminal)
+    shown = bytearray()
+    while True:
+        try:
+            block = os.read(controller, 4096)
+        except OSError:
+            break
+        if not block:
+            break
+        shown += block
+    status = child.wait()
+    sys.stdout.buffer.write(shown)
+    sys.stdout.flush()
+    if shown_while_stopped:
+        sys.exit(3)
+    sys.exit(status)
+
+
+def main():
+    mode, argument, separator, *command = sys.argv[1:]
+    if separator != "--" or not command:
+        sys.exit(__doc__)
+    if mode == "exec":
+        set_nonblocking(int(descriptor) for descriptor in argument.split(","))
+        os.execvp(command[0], command)
+    elif mode == "exec-crowded":
+        crowd_pipe(1, int(argument))
+        set_nonblocking([1])
+        os.execvp(command[0], command)
+    elif mode == "paused-terminal":
+        paused_terminal(int(argument), command)
+    else:
+        sys.exit(__doc__)
+
+
+main()
