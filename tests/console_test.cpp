@@ -36,17 +36,26 @@ TEST(console_test, prompt_has_no_line_break) {
 }
 
 // Tests that writes to a stream that refuses them are dropped without a fault; a file opened for
-// reading refuses them on every platform.
+// reading refuses them on every platform, and keeps its bytes.
 TEST(console_test, failing_writes_are_ignored) {
   const std::string path = std::string(QUILLMOOR_GOLDEN_DIR) + "/jack_the_gambler.txt";
+  const auto bytes_of = [&path] {
+    std::string bytes;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+      bytes.push_back(static_cast<char>(c));
+    }
+    static_cast<void>(std::fclose(file));
+    return bytes;
+  };
+  const std::string before = bytes_of();
   std::FILE* read_only = std::fopen(path.c_str(), "rb");
   ASSERT_NE(read_only, nullptr) << path;
-  const int first = std::fgetc(read_only);
   print_line(read_only, "lost");
   print_prompt(read_only, "lost too");
-  EXPECT_EQ(first, 'Q');
-  EXPECT_EQ(std::fgetc(read_only), 'u') << "the read goes on where it was";
   static_cast<void>(std::fclose(read_only));
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(bytes_of(), before);
 }
 
 #ifndef _WIN32
