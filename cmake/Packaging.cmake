@@ -19,8 +19,8 @@ set(QUILLMOOR_CONTACT "Quillmoor developers <dev@quillmoor.invalid>")
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(generated ${PROJECT_BINARY_DIR}/packaging)
 
-# The release date as the changelogs write it, and as seconds since 1970 for builds outside a git
-# checkout (days from the civil date, after Howard Hinnant).
+# The release date as the changelogs write it, and as seconds since 1970 for every timestamp in
+# the packages and the source archive (days from the civil date, after Howard Hinnant).
 string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" date_parts "${QUILLMOOR_RELEASE_DATE}")
 set(year ${CMAKE_MATCH_1})
 math(EXPR month "${CMAKE_MATCH_2}")
@@ -191,6 +191,37 @@ set(CPACK_RPM_SPEC_MORE_DEFINE
 %define _build_id_links none
 %define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1")
+
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageOwnership.cmake)
+
+# A source package made with cpack --config CPackSourceConfig.cmake holds the source tree alone.
+# The release's source archive is made by the quillmoor_source_archive target below.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/out/")
+
+# The release's source archive: the files that git tracks, under quillmoor-VERSION/, owned by
+# root, with the modes that git records and the release's time, in a fixed order, so that any
+# builder makes the same bytes. Outside a git checkout (in an unpacked source archive) there is
+# no list of tracked files, and no source archive to make.
+find_program(GIT_PROGRAM git)
+find_program(TAR_PROGRAM NAMES tar gtar)
+find_program(GZIP_PROGRAM gzip)
+if(QUILLMOOR_PACKAGE_LAYOUT AND NOT WIN32 AND EXISTS ${PROJECT_SOURCE_DIR}/.git AND GIT_PROGRAM
+   AND TAR_PROGRAM AND GZIP_PROGRAM)
+  set(source_archive ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz)
+  add_custom_target(
+    quillmoor_source_archive ALL
+    COMMAND
+      ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DARCHIVE=${source_archive}
+      -DPREFIX=${PROJECT_NAME}-${PROJECT_VERSION} -DRELEASE_EPOCH=${QUILLMOOR_RELEASE_EPOCH}
+      -DGIT=${GIT_PROGRAM} -DTAR=${TAR_PROGRAM} -DGZIP=${GZIP_PROGRAM} -P
+      ${PROJECT_SOURCE_DIR}/cmake/SourceArchive.cmake
+    BYPRODUCTS ${source_archive} ${source_archive}.sha256
+    COMMENT "Packing the source archive ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz"
+    VERBATIM)
+elseif(QUILLMOOR_PACKAGE_LAYOUT)
+  message(STATUS "Not a git checkout: the packages leave out the source archive")
+endif()
 
 configure_file(${PROJECT_SOURCE_DIR}/cmake/CPackProjectConfig.cmake.in
                ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake @ONLY)
