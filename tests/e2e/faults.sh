@@ -24,7 +24,10 @@ fi
 
 write_fault_inputs
 nonblocking=("$(dirname "$0")/nonblocking.py")
-python=$(command -v python3 || true)
+# The system's Python, where there is one: a wrapper such as pyenv's would start a shell of its own
+# on the program's standard error.
+python=/usr/bin/python3
+[ -x "$python" ] || python=$(command -v python3 || true)
 
 # Reads what arrives on standard input 64 bytes at a time, 10 ms apart, as a slow reader does.
 read_slowly() {

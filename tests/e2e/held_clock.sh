@@ -20,9 +20,11 @@ if [ "${#runner[@]}" -gt 0 ] && [[ "${runner[0]}" == *-static ]]; then
 fi
 
 # Without -f, faketime lets the clock run on from the given moment, which can cross into the
-# next second.
+# next second. A clock that a builder already fakes for the whole build (reprotest does) is left
+# out, since this test holds the clock itself.
 run_at() {
-  echo x | faketime -f "$1" "${runner[@]}" "$program" 2>&1
+  echo x | env -u FAKETIME -u FAKETIME_SHARED LD_PRELOAD= faketime -f "$1" "${runner[@]}" \
+    "$program" 2>&1
 }
 
 for moment in '2026-12-21 12:00:00' '1970-01-01 00:00:07' '2038-01-19 03:14:08' '2106-02-07 06:28:16' \
