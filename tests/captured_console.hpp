@@ -10,10 +10,22 @@
 
 namespace quillmoor::testing {
 
+// Windows' C runtime names its temporary files from a short sequence in one folder, and test
+// programs running side by side can reach for the same name; the one that loses gets no file, so
+// it asks again.
+inline std::FILE* open_temporary_file() {
+  constexpr int ATTEMPTS = 1000;
+  std::FILE* file = nullptr;
+  for (int attempt = 0; file == nullptr && attempt < ATTEMPTS; ++attempt) {
+    file = std::tmpfile();
+  }
+  return file;
+}
+
 // A temporary file that stands in for a stream; its bytes are read back exactly as written. A
 // temporary file is in binary mode on every platform, so a line break is one byte on Windows too.
 struct CapturedFile {
-  std::FILE* file = std::tmpfile();
+  std::FILE* file = open_temporary_file();
 
   CapturedFile() = default;
   explicit CapturedFile(std::string_view contents) {
