@@ -23,11 +23,11 @@ else
 fi
 
 write_fault_inputs
-nonblocking=("$(dirname "$0")/nonblocking.py")
 # The system's Python, where there is one: a wrapper such as pyenv's would start a shell of its own
 # on the program's standard error.
 python=/usr/bin/python3
 [ -x "$python" ] || python=$(command -v python3 || true)
+nonblocking=("$python" "$(dirname "$0")/nonblocking.py")
 
 # Reads what arrives on standard input 64 bytes at a time, 10 ms apart, as a slow reader does.
 read_slowly() {
@@ -92,11 +92,11 @@ run_row() {
   # shellcheck disable=SC2086
   fault_arguments $arguments
   case $output in
-    nonblocking_late) launch_through=("$python" "${nonblocking[@]}" exec-crowded 0 --) ;;
-    nonblocking_slow) launch_through=("$python" "${nonblocking[@]}" exec-crowded 300 --) ;;
-    nonblocking_paused) launch_through=("$python" "${nonblocking[@]}" paused-terminal 500 --) ;;
+    nonblocking_late) launch_through=("${nonblocking[@]}" exec-crowded 0 --) ;;
+    nonblocking_slow) launch_through=("${nonblocking[@]}" exec-crowded 300 --) ;;
+    nonblocking_paused) launch_through=("${nonblocking[@]}" paused-terminal 500 --) ;;
   esac
-  [ "$input" = nonblocking_typed_late ] && launch_through=("$python" "${nonblocking[@]}" exec 0 --)
+  [ "$input" = nonblocking_typed_late ] && launch_through=("${nonblocking[@]}" exec 0 --)
   (
     [ "$environment" != none ] && export "${environment?}"
     redirect_streams "$input" "$output"
@@ -199,14 +199,23 @@ for row in "${rows[@]}"; do
 done
 
 # Waiting on a non-blocking descriptor sleeps in the kernel: a second's wait for the character
-# must cost next to no processor time.
+# must cost next to no processor time, and the run must still end on the character.
+wait_on_non_blocking_input() {
+  local -a launch_through=("${nonblocking[@]}" exec 0 --)
+  { sleep 1; printf 'x\n'; } | scripted_run "$JACK_THE_GAMBLER_VALUES" >"$work/out" 2>"$work/err"
+}
 if [ "$platform" = linux ] && [ -n "$python" ]; then
-  TIMEFORMAT='%3U %3S'
-  cpu=$({ time { sleep 1; printf 'x\n'; } | launch_through=("$python" "${nonblocking[@]}" exec 0 --) \
-    scripted_run "$JACK_THE_GAMBLER_VALUES" >/dev/null 2>&1; } 2>&1)
-  read -r user system <<<"$cpu"
+  TIMEFORMAT='%3R %3U %3S'
+  timing=$({ time wait_on_non_blocking_input; } 2>&1)
+  status=$?
+  read -r elapsed user system <<<"$timing"
   spent=$(awk -v u="$user" -v s="$system" 'BEGIN { print int((u + s) * 1000) }')
-  if [ "$spent" -lt 300 ]; then
+  waited=$(awk -v r="$elapsed" 'BEGIN { print int(r * 1000) }')
+  if [ "$status" != 0 ] || [ -s "$work/err" ] || ! cmp -s "$work/out" "$expected"; then
+    check_run "a one-second wait on non-blocking input" "$status" "$expected"
+  elif [ "$waited" -lt 900 ]; then
+    fail "a one-second wait on non-blocking input" "the run ended after $waited ms"
+  elif [ "$spent" -lt 300 ]; then
     pass "a one-second wait on non-blocking input takes $spent ms of processor time"
   else
     fail "waiting on non-blocking input" "it took $spent ms of processor time in one second"
