@@ -1,4 +1,5 @@
-# Debian's ppc64el architecture (g++-powerpc64le-linux-gnu, libc6-dev-ppc64el-cross, qemu-user-static).
+# Debian's ppc64el architecture (g++-powerpc64le-linux-gnu, libc6-dev-ppc64el-cross,
+# qemu-user-static).
 set(QUILLMOOR_TRIPLET powerpc64le-linux-gnu)
 set(QUILLMOOR_PROCESSOR ppc64le)
 set(QUILLMOOR_QEMU ppc64le)
