@@ -8,7 +8,7 @@ int main() {
   quillmoor::use_static_stream_buffers();
   quillmoor::use_windows_1252_console();
   quillmoor::DrawSource draws = quillmoor::runtime_draw_source();
-  quillmoor::run_generator(quillmoor::Console{stdout, stdin}, draws);
+  quillmoor::run_generator(quillmoor::Console{.out = stdout, .in = stdin}, draws);
   quillmoor::restore_console();
   return 0;
 }

@@ -45,7 +45,7 @@ std::int64_t current_calendar_seconds() {
 }
 
 DrawSource runtime_draw_source() {
-  return DrawSource{seed_from_clock, next_runtime_value, nullptr};
+  return DrawSource{.seed = seed_from_clock, .next_value = next_runtime_value, .state = nullptr};
 }
 
 void ignore_failing_write_signals() {

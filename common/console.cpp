@@ -37,7 +37,7 @@ bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 // Sleeps in poll until the descriptor is ready; false when it never will be. A descriptor that
 // another program left non-blocking is shared with it, so its mode stays as it is.
 bool wait_until_ready(int descriptor, short events) {
-  pollfd watched{descriptor, events, 0};
+  pollfd watched{.fd = descriptor, .events = events, .revents = 0};
   for (;;) {
     const int ready = poll(&watched, 1, -1);
     if (ready > 0) {
@@ -89,8 +89,8 @@ void write_line(std::FILE* out, std::string_view text, bool with_line_break) {
     return;
   }
   static char line_break = '\n';
-  write_all(descriptor, {iovec{const_cast<char*>(text.data()), text.size()},
-                         iovec{&line_break, with_line_break ? 1U : 0U}});
+  write_all(descriptor, {iovec{.iov_base = const_cast<char*>(text.data()), .iov_len = text.size()},
+                         iovec{.iov_base = &line_break, .iov_len = with_line_break ? 1U : 0U}});
 }
 
 // A read that would block, or that a signal cut short, is tried again once input is there.
