@@ -1,9 +1,10 @@
 cmake_minimum_required(VERSION 3.25)
 # Checks what the built program needs at run time, from its own headers: the libraries it names
 # and the symbols it carries. It may need the C library and the loader and nothing else; no trace
-# of the C++ runtime may be in it. On Linux it may need no C library newer than glibc 2.34, the
-# oldest that its packages serve, and so no GLIBC_ABI_DT_RELR (packed relocations, 2.36).
-# Usage: cmake -DOBJDUMP=... -DPROGRAM=... -DPLATFORM=linux|windows -P needed_libraries.cmake
+# of the C++ runtime may be in it. On Linux it may need no C library newer than OLDEST_GLIBC, and
+# so no GLIBC_ABI_DT_RELR (packed relative relocations) below glibc 2.36, which brought them.
+# Usage: cmake -DOBJDUMP=... -DPROGRAM=... -DPLATFORM=linux|windows [-DOLDEST_GLIBC=2.34]
+#              -P needed_libraries.cmake
 
 set(allowed_linux "^(libc\\.so\\.6|ld-linux[-a-z0-9_.]*\\.so\\.[0-9]+|ld64\\.so\\.[12])$")
 set(allowed_windows "^(KERNEL32\\.dll|msvcrt\\.dll)$")
@@ -66,18 +67,23 @@ endforeach()
 
 set(newest_glibc 0)
 if(PLATFORM STREQUAL "linux")
-  set(oldest_served_glibc 2.34)
+  if(NOT DEFINED OLDEST_GLIBC)
+    set(OLDEST_GLIBC 2.34)
+  endif()
   foreach(line IN LISTS headers)
     if(line MATCHES "[ \t]GLIBC_([0-9.]+)$")
       if(CMAKE_MATCH_1 VERSION_GREATER newest_glibc)
         set(newest_glibc ${CMAKE_MATCH_1})
       endif()
     elseif(line MATCHES "[ \t](GLIBC_[A-Z_]+)$")
-      list(APPEND faults "requires ${CMAKE_MATCH_1}, which glibc ${oldest_served_glibc} lacks")
+      set(version_tag ${CMAKE_MATCH_1})
+      if(NOT (version_tag STREQUAL "GLIBC_ABI_DT_RELR" AND OLDEST_GLIBC VERSION_GREATER_EQUAL 2.36))
+        list(APPEND faults "requires ${version_tag}, which glibc ${OLDEST_GLIBC} lacks")
+      endif()
     endif()
   endforeach()
-  if(newest_glibc VERSION_GREATER oldest_served_glibc)
-    list(APPEND faults "requires glibc ${newest_glibc}, newer than ${oldest_served_glibc}")
+  if(newest_glibc VERSION_GREATER OLDEST_GLIBC)
+    list(APPEND faults "requires glibc ${newest_glibc}, newer than ${OLDEST_GLIBC}")
   endif()
 endif()
 
