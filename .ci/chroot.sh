@@ -1,0 +1,59 @@
+# Debian release chroots for the CI stages that build on other releases than the machine's own.
+# Sourced by .ci/run.
+
+# The Debian archive that this machine's apt sources name: the first source that is neither the
+# security archive nor a backports or updates suite. No archive host is named here.
+debian_archive() {
+  local uri
+  uri=$(
+    {
+      awk '/^URIs:/ { for (i = 2; i <= NF; i++) print $i }' /etc/apt/sources.list.d/*.sources \
+        2>/dev/null || true
+      sed -En 's/^deb +(\[[^]]*\] +)?([^ ]+).*/\2/p' /etc/apt/sources.list \
+        /etc/apt/sources.list.d/*.list 2>/dev/null || true
+    } | grep -v -e security -e backports | head -n 1
+  )
+  [ -n "$uri" ] || fault "no Debian archive among this machine's apt sources"
+  echo "$uri"
+}
+
+# Runs a command as root inside a chroot, with /dev, /proc and /sys mounted in a mount namespace
+# of its own, so that the mounts end with the command whatever happens to it.
+in_chroot() {
+  local root=$1
+  shift
+  unshare --mount --propagation private sh -c '
+    root=$1
+    shift
+    mount --rbind /dev "$root/dev" && mount -t proc proc "$root/proc" &&
+      mount -t sysfs sys "$root/sys" && mount -t tmpfs tmpfs "$root/tmp" &&
+      exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+        LANG=C.UTF-8 CI=true "$@"' sh "$root" "$@"
+}
+
+# Makes a minimal chroot of a Debian suite with the given packages, once: a chroot that is already
+# complete is kept as it is.
+make_chroot() {
+  local suite=$1 root=$2
+  shift 2
+  [ -e "$root/.complete" ] && return 0
+  rm -rf "$root"
+  mkdir -p "$root"
+  local archive
+  archive=$(debian_archive)
+  debootstrap --variant=minbase "$suite" "$root" "$archive" >"$root.log" 2>&1 ||
+    { tail -n 30 "$root.log" >&2; fault "debootstrap of $suite failed"; }
+  echo "deb $archive $suite main" >"$root/etc/apt/sources.list"
+  # Unstable's archive is renewed every few hours, so a mirror or a snapshot that the machine
+  # takes it from can carry a Release file whose Valid-Until has passed. Its signature is still
+  # checked; only its age is not.
+  [ "$suite" != sid ] || echo 'Acquire::Check-Valid-Until "false";' \
+    >"$root/etc/apt/apt.conf.d/99quillmoor-unstable"
+  echo 'APT::Install-Recommends "false";' >"$root/etc/apt/apt.conf.d/99quillmoor-no-recommends"
+  in_chroot "$root" apt-get -o Acquire::Retries=3 update -qq >>"$root.log" 2>&1 &&
+    in_chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get -o Acquire::Retries=3 \
+      install -y -qq "$@" >>"$root.log" 2>&1 ||
+    { tail -n 30 "$root.log" >&2; fault "installing the packages into the $suite chroot failed"; }
+  in_chroot "$root" apt-get clean
+  touch "$root/.complete"
+}

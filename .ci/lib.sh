@@ -1,0 +1,60 @@
+# Helpers that every stage may use. Sourced by .ci/run.
+
+step() { printf '\n== %s\n' "$*"; }
+
+# Fails the stage with a message; a bare test under set -e would fail without one.
+fault() {
+  echo "$*" >&2
+  return 1
+}
+
+# Runs a command with its output kept in the work folder, shown only when the command fails.
+quietly() {
+  local log=$work/quiet.log
+  if ! "$@" >"$log" 2>&1; then
+    tail -n 60 "$log" >&2
+    fault "failed: $*"
+  fi
+}
+
+# The packages of the tree in the current folder, built again without running the tests, which
+# the stages that own them run.
+build_packages() {
+  quietly cmake --preset package
+  quietly cmake --build --preset package
+  quietly cpack --preset package
+  quietly cmake --preset windows
+  quietly cmake --build --preset windows
+  quietly cpack --preset windows
+}
+
+# The one file that a glob names, or a fault.
+only() {
+  local pattern=$1
+  local -a found
+  mapfile -t found < <(compgen -G "$pattern" || true)
+  [ "${#found[@]}" = 1 ] || fault "expected one file for $pattern, found ${#found[@]}: ${found[*]}"
+  echo "${found[0]}"
+}
+
+# A copy of the tree as git sees it, with its history, in a folder of its own.
+copy_tree() {
+  local copy=$1
+  rm -rf "$copy"
+  mkdir -p "$copy"
+  git ls-files -z --cached --others --exclude-standard | tar -c --null -T - | tar -x -C "$copy"
+  cp -a .git "$copy/"
+}
+
+# The project has no public home page, so its menu metadata names none, and appstream 1.0 and
+# later warn of that (url-homepage-missing), which appstream 0.16 doesn't know. Runs appstreamcli
+# and fails on anything it reports but that one warning.
+validate_metadata() {
+  local report status=0 faults
+  report=$(appstreamcli "$@" 2>&1) || status=$?
+  echo "$report"
+  faults=$(grep -E '^ *[EW]: ' <<<"$report" | grep -v ': url-homepage-missing$' || true)
+  [ -z "$faults" ] || fault "appstreamcli $*: $faults"
+  [ "$status" = 0 ] || grep -q '^ *W: .*: url-homepage-missing$' <<<"$report" ||
+    fault "appstreamcli $* failed"
+}

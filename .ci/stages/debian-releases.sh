@@ -1,0 +1,64 @@
+# A stage of .ci/run, which sources this file.
+
+# The releases after the machine's own, each checked in a chroot of its own that holds only the
+# build and test needs of the stages run there.
+releases=(trixie sid)
+release_packages=(cmake ninja-build g++ clang clang-tidy libgtest-dev googletest python3 faketime
+  luit file binutils util-linux bsdutils dpkg-dev blhc devscripts git lintian rpm rpmlint
+  desktop-file-utils appstream)
+declare -A release_extra_packages=(
+  [trixie]="libc++-dev libc++abi-dev"
+  [sid]=""
+)
+# The stages of this script that run in each release: the README's test command is the dev stage.
+declare -A release_stages=(
+  [trixie]="dev clang sanitize install packages distribution flag-sets"
+  [sid]="dev clang sanitize install packages distribution"
+)
+
+# The README's run command, answered with a typed character.
+run_as_readme_says() {
+  local output
+  output=$(cmake --workflow --preset release >/dev/null && printf 'x\n' | ./build/release/quillmoor)
+  grep -qx 'Character generated.' <<<"$output" || fault "the README's run command printed: $output"
+  echo "the README's run command prints a profile and ends on a typed character"
+}
+
+# One release: its chroot, a copy of the tree in it, and the stages run there with its tools.
+check_release() {
+  local suite=$1 root=$work/releases/$1
+  local -a extra
+  read -r -d '' -a extra <<<"${release_extra_packages[$suite]}" || true
+  make_chroot "$suite" "$root" "${release_packages[@]}" "${extra[@]}"
+  copy_tree "$root/src/quillmoor"
+  in_chroot "$root" sh -c 'grep -E "^(PRETTY_NAME)=" /etc/os-release; g++ --version | head -n 1
+    clang --version | head -n 1; cmake --version | head -n 1'
+  local -a stages_here
+  read -r -a stages_here <<<"${release_stages[$suite]}"
+  in_chroot "$root" bash -c 'cd /src/quillmoor && source .ci/lib.sh &&
+    source .ci/stages/debian-releases.sh && run_as_readme_says &&
+    bash .ci/run --installed "$@"' bash "${stages_here[@]}"
+}
+
+# The releases run side by side, each with a log of its own that is shown when it ends.
+stage_debian-releases() {
+  mkdir -p "$work/releases"
+  local suite failed=()
+  local -A job
+  for suite in "${releases[@]}"; do
+    check_release "$suite" >"$work/releases/$suite.out" 2>&1 &
+    job[$suite]=$!
+  done
+  for suite in "${releases[@]}"; do
+    if wait "${job[$suite]}"; then
+      step "$suite passed"
+      grep -E -e '^(PRETTY_NAME=|g\+\+|Debian clang|cmake version|== )' \
+        -e 'tests passed|^the README' "$work/releases/$suite.out"
+    else
+      step "$suite FAILED"
+      tail -n 80 "$work/releases/$suite.out"
+      failed+=("$suite")
+    fi
+  done
+  [ "${#failed[@]}" = 0 ] || fault "failed in the chroots of: ${failed[*]}"
+}

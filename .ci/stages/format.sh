@@ -1,0 +1,8 @@
+# A stage of .ci/run, which sources this file.
+
+stage_format() {
+  local sources
+  mapfile -t sources < <(git ls-files '*.cpp' '*.hpp' '*.c')
+  clang-format --dry-run --Werror "${sources[@]}"
+  echo "formatted"
+}
