@@ -143,6 +143,10 @@ set(CPACK_STRIP_FILES ON)
 if(NOT WIN32)
   # The binary archive is named after the architecture it runs on.
   set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+elseif(QUILLMOOR_WINDOWS_RUNTIME STREQUAL "ucrt")
+  # CPack's own name, win64 or win32, and the C runtime, which tells this zip from the msvcrt one.
+  math(EXPR pointer_bits "${CMAKE_SIZEOF_VOID_P} * 8")
+  set(CPACK_SYSTEM_NAME win${pointer_bits}-ucrt)
 endif()
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 if(WIN32)

@@ -6,13 +6,16 @@ releases=(trixie sid)
 release_packages=(cmake ninja-build g++ clang clang-tidy libgtest-dev googletest python3 faketime
   luit file binutils util-linux bsdutils dpkg-dev blhc devscripts git lintian rpm rpmlint
   desktop-file-utils appstream)
+# Debian 13 also builds for Windows on both C runtimes (Debian 12 has no cross compiler for the
+# Universal C Runtime) and runs them under its wine 10.
 declare -A release_extra_packages=(
-  [trixie]="libc++-dev libc++abi-dev"
+  [trixie]="libc++-dev libc++abi-dev g++-mingw-w64-x86-64 g++-mingw-w64-ucrt64 wine wine64
+    python3-pefile"
   [sid]=""
 )
 # The stages of this script that run in each release: the README's test command is the dev stage.
 declare -A release_stages=(
-  [trixie]="dev clang sanitize install packages distribution flag-sets"
+  [trixie]="dev clang sanitize install packages distribution flag-sets windows"
   [sid]="dev clang sanitize install packages distribution"
 )
 

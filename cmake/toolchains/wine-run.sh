@@ -8,9 +8,14 @@ set -e
 WINEPREFIX=$1
 shift
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+# Wine 10's Wayland driver writes to the program's standard error when XDG_RUNTIME_DIR is unset or
+# not a private folder, as in CI and under sudo; each prefix gets one of its own.
+XDG_RUNTIME_DIR=$WINEPREFIX.runtime
+export XDG_RUNTIME_DIR
+mkdir -p "$(dirname "$WINEPREFIX")"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 wine=wine
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
     if [ ! -f "$WINEPREFIX/system.reg" ]; then

@@ -3,11 +3,15 @@ cmake_minimum_required(VERSION 3.25)
 # and the symbols it carries. It may need the C library and the loader and nothing else; no trace
 # of the C++ runtime may be in it. On Linux it may need no C library newer than OLDEST_GLIBC, and
 # so no GLIBC_ABI_DT_RELR (packed relative relocations) below glibc 2.36, which brought them.
-# Usage: cmake -DOBJDUMP=... -DPROGRAM=... -DPLATFORM=linux|windows [-DOLDEST_GLIBC=2.34]
+# Usage: cmake -DOBJDUMP=... -DPROGRAM=... -DPLATFORM=linux|windows-msvcrt|windows-ucrt
+#              [-DOLDEST_GLIBC=2.34]
 #              -P needed_libraries.cmake
 
 set(allowed_linux "^(libc\\.so\\.6|ld-linux[-a-z0-9_.]*\\.so\\.[0-9]+|ld64\\.so\\.[12])$")
-set(allowed_windows "^(KERNEL32\\.dll|msvcrt\\.dll)$")
+# Each Windows C runtime: msvcrt.dll, or the Universal C Runtime's api-ms-win-crt-* sets. No C++
+# or compiler runtime DLL (libstdc++-6, libgcc_s_*, libwinpthread-1) is allowed with either.
+set(allowed_windows-msvcrt "^(KERNEL32\\.dll|msvcrt\\.dll)$")
+set(allowed_windows-ucrt "^(KERNEL32\\.dll|api-ms-win-crt-[a-z0-9-]+\\.dll)$")
 # Mangled names of the std namespace, operator new and delete, type information and vtables, the
 # C++ ABI's helpers and personality, and anything versioned by libstdc++ or libgcc_s. The C
 # library's own __cxa_finalize, which every C program has, is left out.
