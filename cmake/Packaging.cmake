@@ -19,34 +19,43 @@ set(QUILLMOOR_CONTACT "Quillmoor developers <dev@quillmoor.invalid>")
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(generated ${PROJECT_BINARY_DIR}/packaging)
 
-# The release date as the changelogs write it, and as seconds since 1970 for every timestamp in
-# the packages and the source archive (days from the civil date, after Howard Hinnant).
-string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" date_parts "${QUILLMOOR_RELEASE_DATE}")
-set(year ${CMAKE_MATCH_1})
-math(EXPR month "${CMAKE_MATCH_2}")
-math(EXPR day "${CMAKE_MATCH_3}")
-if(month LESS_EQUAL 2)
-  math(EXPR era_year "${year} - 1")
-  math(EXPR shifted_month "${month} + 9")
-else()
-  set(era_year ${year})
-  math(EXPR shifted_month "${month} - 3")
-endif()
-math(EXPR era "${era_year} / 400")
-math(EXPR year_of_era "${era_year} - ${era} * 400")
-math(EXPR day_of_year "(153 * ${shifted_month} + 2) / 5 + ${day} - 1")
-math(EXPR days "${era} * 146097 + ${year_of_era} * 365 + ${year_of_era} / 4 \
-                - ${year_of_era} / 100 + ${day_of_year} - 719468")
-math(EXPR QUILLMOOR_RELEASE_EPOCH "${days} * 86400")
-math(EXPR weekday "(${days} + 4) % 7")
-set(weekday_names Sun Mon Tue Wed Thu Fri Sat)
-set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-list(GET weekday_names ${weekday} weekday_name)
-math(EXPR month_index "${month} - 1")
-list(GET month_names ${month_index} month_name)
-set(QUILLMOOR_RELEASE_DATE_RFC2822
-    "${weekday_name}, ${CMAKE_MATCH_3} ${month_name} ${year} 00:00:00 +0000")
-set(QUILLMOOR_RELEASE_DATE_RPM "${weekday_name} ${month_name} ${CMAKE_MATCH_3} ${year}")
+# A release date as the changelogs write it, and as seconds since 1970 for every timestamp in the
+# packages and the source archive (days from the civil date, after Howard Hinnant). Sets
+# PREFIX_EPOCH, PREFIX_RFC2822 and PREFIX_RPM.
+function(quillmoor_release_date date prefix)
+  if(NOT date MATCHES "^([0-9]+)-([0-9]+)-([0-9]+)$")
+    message(FATAL_ERROR "not a date of the form YYYY-MM-DD: ${date}")
+  endif()
+  set(year ${CMAKE_MATCH_1})
+  set(day_text ${CMAKE_MATCH_3})
+  math(EXPR month "${CMAKE_MATCH_2}")
+  math(EXPR day "${CMAKE_MATCH_3}")
+  if(month LESS_EQUAL 2)
+    math(EXPR era_year "${year} - 1")
+    math(EXPR shifted_month "${month} + 9")
+  else()
+    set(era_year ${year})
+    math(EXPR shifted_month "${month} - 3")
+  endif()
+  math(EXPR era "${era_year} / 400")
+  math(EXPR year_of_era "${era_year} - ${era} * 400")
+  math(EXPR day_of_year "(153 * ${shifted_month} + 2) / 5 + ${day} - 1")
+  math(EXPR days "${era} * 146097 + ${year_of_era} * 365 + ${year_of_era} / 4 \
+                  - ${year_of_era} / 100 + ${day_of_year} - 719468")
+  math(EXPR epoch "${days} * 86400")
+  math(EXPR weekday "(${days} + 4) % 7")
+  set(weekday_names Sun Mon Tue Wed Thu Fri Sat)
+  set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(GET weekday_names ${weekday} weekday_name)
+  math(EXPR month_index "${month} - 1")
+  list(GET month_names ${month_index} month_name)
+  set(${prefix}_EPOCH ${epoch} PARENT_SCOPE)
+  set(${prefix}_RFC2822 "${weekday_name}, ${day_text} ${month_name} ${year} 00:00:00 +0000"
+      PARENT_SCOPE)
+  set(${prefix}_RPM "${weekday_name} ${month_name} ${day_text} ${year}" PARENT_SCOPE)
+endfunction()
+quillmoor_release_date(${QUILLMOOR_RELEASE_DATE} QUILLMOOR_RELEASE)
+include(${CMAKE_CURRENT_LIST_DIR}/News.cmake)
 
 # The metadata and the man page stay plain files that validators and man can read in the tree,
 # so the release they name is checked against the project's here.
@@ -102,7 +111,6 @@ else()
     # gzip -n leaves the name and the time out of the header, so that the bytes depend on the
     # text alone.
     find_program(GZIP_PROGRAM gzip REQUIRED)
-    configure_file(${packaging}/changelog.in ${generated}/changelog @ONLY)
     foreach(text IN ITEMS doc/quillmoor.6 ${generated}/changelog)
       cmake_path(ABSOLUTE_PATH text BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
       cmake_path(GET text FILENAME name)
@@ -172,8 +180,7 @@ set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_GROUP "Amusements/Games")
 set(CPACK_RPM_PACKAGE_REQUIRES luit)
-configure_file(${packaging}/rpm-changelog.in ${generated}/rpm-changelog @ONLY)
-set(CPACK_RPM_CHANGELOG_FILE ${generated}/rpm-changelog)
+set(CPACK_RPM_CHANGELOG_FILE ${QUILLMOOR_RPM_CHANGELOG})
 # The filesystem package owns these; the package only adds files to them. CI checks that the
 # .rpm owns no directory but its own.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
