@@ -72,9 +72,13 @@ if(NOT title_line STREQUAL
 endif()
 
 if(WIN32)
-  # Unpacked from the zip, the program, the README and the licence sit side by side.
+  # Unpacked from the zip, the program, its README and the licence sit side by side, as plain
+  # text with CR LF line breaks, which Notepad shows as they are.
   install(TARGETS quillmoor RUNTIME DESTINATION . COMPONENT program)
-  install(FILES README.md LICENSE DESTINATION . COMPONENT program)
+  configure_file(${packaging}/README-windows.txt.in ${generated}/README.txt @ONLY
+                 NEWLINE_STYLE CRLF)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${generated}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${generated}/README.txt ${generated}/LICENSE.txt DESTINATION . COMPONENT program)
 else()
   if(QUILLMOOR_PACKAGE_LAYOUT)
     set(program_dir games)
