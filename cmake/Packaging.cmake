@@ -88,11 +88,12 @@ else()
   install(TARGETS quillmoor RUNTIME DESTINATION ${program_dir} COMPONENT program)
   cmake_path(ABSOLUTE_PATH program_dir BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} OUTPUT_VARIABLE
              program_path)
-  set(QUILLMOOR_INSTALLED_PROGRAM ${program_path}/quillmoor)
   set(launcher_dir ${CMAKE_INSTALL_LIBEXECDIR}/quillmoor)
   cmake_path(ABSOLUTE_PATH launcher_dir BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} OUTPUT_VARIABLE
              launcher_path)
   set(QUILLMOOR_INSTALLED_LAUNCHER ${launcher_path}/quillmoor-menu)
+  cmake_path(RELATIVE_PATH program_path BASE_DIRECTORY ${launcher_path} OUTPUT_VARIABLE
+             QUILLMOOR_LAUNCHER_TO_PROGRAM)
 
   # The menu entry starts the program through a launcher that shows the accented letter.
   configure_file(${packaging}/quillmoor-menu.in ${generated}/quillmoor-menu @ONLY)

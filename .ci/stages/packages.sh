@@ -18,6 +18,19 @@ stage_packages() {
   grep -q '/share/doc/quillmoor/LICENSE$' <<<"$(tar -tzf "$tgz")" || fault "$tgz holds no LICENSE"
   grep -qx /usr/share/doc/quillmoor/LICENSE <<<"$(rpm -qlp "$rpm")" || fault "$rpm holds no LICENSE"
 
+  step "the binary archive's launcher starts the program wherever the archive is unpacked"
+  local unpacked=$work/binary-archive launcher
+  rm -rf "$unpacked"
+  mkdir -p "$unpacked"
+  tar -xzf "$tgz" -C "$unpacked"
+  launcher=$(only "$unpacked/*/libexec/quillmoor/quillmoor-menu")
+  # script gives luit the terminal it needs; the key comes once the prompt has had time to show.
+  (sleep 1 && printf 'x\n') | LC_ALL=C.UTF-8 script --quiet --return --command "sh $launcher" \
+    /dev/null >"$work/binary-archive.out" 2>&1 || fault "the launcher failed"
+  grep -q '^Character generated\.' "$work/binary-archive.out" ||
+    fault "the launcher printed no profile: $(cat "$work/binary-archive.out")"
+  echo "a profile, from $launcher"
+
   step "the program's read-only data is not executable"
   local layout segment flags
   layout=$(readelf -lW build/package/quillmoor)
