@@ -222,8 +222,26 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/out/")
 find_program(GIT_PROGRAM git)
 find_program(TAR_PROGRAM NAMES tar gtar)
 find_program(GZIP_PROGRAM gzip)
-if(QUILLMOOR_PACKAGE_LAYOUT AND NOT WIN32 AND EXISTS ${PROJECT_SOURCE_DIR}/.git AND GIT_PROGRAM
-   AND TAR_PROGRAM AND GZIP_PROGRAM)
+# git refuses to read a checkout that another user owns (as in a CI container whose checkout and
+# builder differ) until the builder marks it safe; the builder's git settings are theirs to change,
+# so the packages are then built without the source archive, and the reason is shown.
+set(git_lists_files FALSE)
+if(QUILLMOOR_PACKAGE_LAYOUT AND NOT WIN32 AND EXISTS ${PROJECT_SOURCE_DIR}/.git AND GIT_PROGRAM)
+  execute_process(
+    COMMAND ${GIT_PROGRAM} -C ${PROJECT_SOURCE_DIR} ls-files --error-unmatch CMakeLists.txt
+    OUTPUT_QUIET
+    ERROR_VARIABLE git_error
+    RESULT_VARIABLE git_failed)
+  if(git_failed)
+    string(REGEX REPLACE "\n.*" "" git_error "${git_error}")
+    message(WARNING "git cannot list the files of this checkout (${git_error}), so the packages "
+                    "leave out the source archive. If the checkout is yours to trust, run: git "
+                    "config --global --add safe.directory ${PROJECT_SOURCE_DIR}")
+  else()
+    set(git_lists_files TRUE)
+  endif()
+endif()
+if(git_lists_files AND TAR_PROGRAM AND GZIP_PROGRAM)
   set(source_archive ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz)
   add_custom_target(
     quillmoor_source_archive ALL
@@ -235,7 +253,7 @@ if(QUILLMOOR_PACKAGE_LAYOUT AND NOT WIN32 AND EXISTS ${PROJECT_SOURCE_DIR}/.git 
     BYPRODUCTS ${source_archive} ${source_archive}.sha256
     COMMENT "Packing the source archive ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz"
     VERBATIM)
-elseif(QUILLMOOR_PACKAGE_LAYOUT)
+elseif(QUILLMOOR_PACKAGE_LAYOUT AND NOT EXISTS ${PROJECT_SOURCE_DIR}/.git)
   message(STATUS "Not a git checkout: the packages leave out the source archive")
 endif()
 

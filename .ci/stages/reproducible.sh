@@ -37,6 +37,27 @@ stage_reproducible() {
   same_packages "$other/tree" build/package/*.sha256
   rm -rf "$other"
 
+  step "a checkout that another user owns, built by this one"
+  # git won't list the files of such a checkout, so the source archive is left out, with the
+  # reason and the command that would trust the checkout; the binary packages are built all the
+  # same, byte for byte.
+  local owned=$work/owned
+  copy_tree "$owned"
+  chown -R nobody:nogroup "$owned"
+  (
+    cd "$owned"
+    cmake --preset package >"$work/owned.log" 2>&1 || { cat "$work/owned.log" >&2; fault \
+      "configuring a checkout that another user owns failed"; }
+    quietly cmake --build --preset package
+    quietly cpack --preset package
+  )
+  grep -q 'safe.directory' "$work/owned.log" || fault "the missing source archive is not explained"
+  [ -z "$(compgen -G "$owned/build/package/quillmoor-+([0-9.]).tar.gz")" ] ||
+    fault "a source archive was made from a checkout that git won't read"
+  same_packages "$owned" build/package/*.deb.sha256 build/package/*.rpm.sha256 \
+    build/package/*-Linux-*.tar.gz.sha256
+  echo "the packages are the same, and the source archive is left out with its reason"
+
   step "reprotest"
   # Every variation that this machine can make: file ordering needs FUSE, the host name a UTS
   # namespace, the kernel a personality, and the user and group sudo to another user.
