@@ -45,8 +45,10 @@ constexpr bool fields_follow_the_order() {
 
 static_assert(sizeof(Attributes) == ATTRIBUTE_COUNT * sizeof(int),
               "every score needs its field in SCORE_FIELDS");
-static_assert(ATTRIBUTE_ORDER.size() == ATTRIBUTE_COUNT);
-static_assert(fields_follow_the_order());
+static_assert(ATTRIBUTE_ORDER.size() == ATTRIBUTE_COUNT,
+              "give every attribute one row in ATTRIBUTE_ORDER");
+static_assert(fields_follow_the_order(),
+              "list the fields in SCORE_FIELDS in the order of ATTRIBUTE_ORDER");
 
 constexpr int score_of(const Attributes& attributes, Attribute which) {
   return attributes.*SCORE_FIELDS[static_cast<std::size_t>(which)];

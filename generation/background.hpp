@@ -27,7 +27,8 @@ enum class Topic {
 
 constexpr int TOPIC_COUNT = 8;
 constexpr int SENTENCE_COUNT = 5;
-static_assert(static_cast<int>(Topic::spouse) == TOPIC_COUNT, "the spouse is the last topic");
+static_assert(static_cast<int>(Topic::spouse) == TOPIC_COUNT,
+              "keep the spouse the last topic: it alone has a table for each sex");
 
 constexpr std::size_t topic_index(Topic topic) { return row_index(static_cast<int>(topic)); }
 
@@ -118,11 +119,14 @@ constexpr bool every_value_and_lead_in_filled() {
          });
 }
 
-static_assert(VALUE_TABLES.size() == TOPIC_COUNT - 1, "one value table per topic but the spouse");
-static_assert(LEAD_INS.size() == TOPIC_COUNT, "one lead-in per topic");
+static_assert(VALUE_TABLES.size() == TOPIC_COUNT - 1,
+              "give every topic but the spouse one value table in VALUE_TABLES, in topic order");
+static_assert(LEAD_INS.size() == TOPIC_COUNT, "give every topic one row in LEAD_INS");
 static_assert(MALE_SPOUSES.size() == FEMALE_SPOUSES.size(),
-              "one roll selects the spouse of either sex");
-static_assert(every_value_and_lead_in_filled());
+              "give both spouse tables the same number of rows: one roll selects the spouse of "
+              "either sex");
+static_assert(every_value_and_lead_in_filled(),
+              "a value or lead-in row is empty: fill it in, or give its table one row less");
 
 constexpr std::size_t longest_value(Topic topic, Sex sex) {
   if (topic == Topic::spouse) {
@@ -159,7 +163,9 @@ constexpr std::size_t longest_background(Sex sex) {
 constexpr std::size_t MAX_BACKGROUND_LENGTH =
     std::max(longest_background(Sex::male), longest_background(Sex::female));
 static_assert(MAX_BACKGROUND_LENGTH == 335,
-              "the longest paragraph is a female one opened by a notable moment in life");
+              "the longest paragraph is no longer 335 characters (a female one opened by a notable "
+              "moment in life): the capacity follows by itself, so put the new length here and "
+              "follow the checklist for changing a table in CONTRIBUTING.md");
 
 using BackgroundText = FixedText<MAX_BACKGROUND_LENGTH>;
 

@@ -87,8 +87,10 @@ constexpr bool every_line_filled() {
   return true;
 }
 
-static_assert(DESCRIPTIONS.size() == ATTRIBUTE_COUNT, "one table per attribute");
-static_assert(every_line_filled(), "a line for each sex in every band");
+static_assert(DESCRIPTIONS.size() == ATTRIBUTE_COUNT,
+              "give every attribute one table of bands in DESCRIPTIONS, in attribute order");
+static_assert(every_line_filled(),
+              "a description is empty: write a line for each sex in every band");
 
 }  // namespace
 

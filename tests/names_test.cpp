@@ -19,61 +19,65 @@ std::string full_name_for(std::initializer_list<int> rolls, Sex sex) {
   return name;
 }
 
+// The name that the rows of the tables make, by the rolls that select them.
+std::string name_of_rows(NameOrder order, Sex sex, int first_name_row, int title_row) {
+  const auto& first_names = is_male(sex) ? MALE_FIRST_NAMES : FEMALE_FIRST_NAMES;
+  return std::string(view_of(compose_full_name(order, first_names[row_index(first_name_row)],
+                                               TITLES[row_index(title_row)])));
+}
+
 TEST(names_test, draws_order_then_first_name_then_title) {
   struct Case {
     std::initializer_list<int> rolls;
     Sex sex;
-    const char* expected;
+    NameOrder order;
+    int first_name_row;
+    int title_row;
   };
   const Case cases[] = {
-      {{6, 2, 9}, Sex::female, "Humble Karen"},
-      {{1, 6, 5}, Sex::male, "Maurice the Benevolent Ruler"},
-      {{10, 1, 10}, Sex::male, "Rogue Tom"},
-      {{5, 1, 5}, Sex::female, "Sarah the Benevolent Ruler"},
-      {{6, 6, 6}, Sex::female, "Lone Warrior Alice"},
-      {{7, 5, 9}, Sex::female, "Humble Jane"},
-      {{8, 1, 1}, Sex::male, "Bloodthirtsy Tom"},
-      {{9, 2, 3}, Sex::female, "Red-eyed Pirate Karen"},
-      {{2, 2, 2}, Sex::male, "Jack the Gambler"},
-      {{3, 3, 4}, Sex::female, "Ruby the Bearer of Hope"},
+      {{6, 2, 9}, Sex::female, NameOrder::title_first, 2, 9},
+      {{1, 6, 5}, Sex::male, NameOrder::first_the_title, 6, 5},
+      {{10, 1, 10}, Sex::male, NameOrder::title_first, 1, 10},
+      {{5, 1, 5}, Sex::female, NameOrder::first_the_title, 1, 5},
+      {{6, 6, 6}, Sex::female, NameOrder::title_first, 6, 6},
+      {{7, 5, 9}, Sex::female, NameOrder::title_first, 5, 9},
+      {{8, 1, 1}, Sex::male, NameOrder::title_first, 1, 1},
+      {{9, 2, 3}, Sex::female, NameOrder::title_first, 2, 3},
+      {{2, 2, 2}, Sex::male, NameOrder::first_the_title, 2, 2},
+      {{3, 3, 4}, Sex::female, NameOrder::first_the_title, 3, 4},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.expected);
-    EXPECT_EQ(full_name_for(c.rolls, c.sex), c.expected);
+    const std::string expected = name_of_rows(c.order, c.sex, c.first_name_row, c.title_row);
+    SCOPED_TRACE(expected);
+    EXPECT_EQ(full_name_for(c.rolls, c.sex), expected);
   }
 }
 
 TEST(names_test, order_splits_the_ten_results_five_and_five) {
   for (int order_roll = 1; order_roll <= 10; ++order_roll) {
     SCOPED_TRACE(order_roll);
-    const std::string name = full_name_for({order_roll, 2, 2}, Sex::male);
-    EXPECT_EQ(name, order_roll <= 5 ? "Jack the Gambler" : "Gambler Jack");
+    const NameOrder order = order_roll <= 5 ? NameOrder::first_the_title : NameOrder::title_first;
+    EXPECT_EQ(full_name_for({order_roll, 2, 2}, Sex::male), name_of_rows(order, Sex::male, 2, 2));
   }
 }
 
 TEST(names_test, first_name_column_follows_the_sex) {
-  constexpr const char* male[] = {"Tom", "Jack", "Owen", "Chris", "David", "Maurice"};
-  constexpr const char* female[] = {"Sarah", "Karen", "Ruby", "Jenny", "Jane", "Alice"};
-  for (int row = 1; row <= 6; ++row) {
+  for (int row = 1; row <= static_cast<int>(MALE_FIRST_NAMES.size()); ++row) {
     SCOPED_TRACE(row);
     ScriptedDraws script{values_for_rolls({row, row, row})};
     DrawSource draws = scripted_source(script);
-    EXPECT_EQ(pick_first_name(draws, Sex::male), male[row - 1]);
-    EXPECT_EQ(pick_first_name(draws, Sex::female), female[row - 1]);
-    EXPECT_EQ(pick_first_name(draws, static_cast<Sex>('X')), female[row - 1]);
+    EXPECT_EQ(pick_first_name(draws, Sex::male), MALE_FIRST_NAMES[row_index(row)]);
+    EXPECT_EQ(pick_first_name(draws, Sex::female), FEMALE_FIRST_NAMES[row_index(row)]);
+    EXPECT_EQ(pick_first_name(draws, static_cast<Sex>('X')), FEMALE_FIRST_NAMES[row_index(row)]);
   }
 }
 
 TEST(names_test, titles_are_the_same_for_both_sexes) {
-  constexpr const char* titles[] = {
-      "Bloodthirtsy", "Gambler",        "Red-eyed Pirate", "Bearer of Hope", "Benevolent Ruler",
-      "Lone Warrior", "Ravaging Beast", "Monstrous Fiend", "Humble",         "Rogue",
-  };
-  for (int row = 1; row <= 10; ++row) {
+  for (int row = 1; row <= static_cast<int>(TITLES.size()); ++row) {
     SCOPED_TRACE(row);
     ScriptedDraws script{values_for_rolls({row})};
     DrawSource draws = scripted_source(script);
-    EXPECT_EQ(pick_title(draws), titles[row - 1]);
+    EXPECT_EQ(pick_title(draws), TITLES[row_index(row)]);
   }
 }
 

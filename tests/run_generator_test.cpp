@@ -80,7 +80,7 @@ std::vector<int> golden_values(const std::string& name) {
 const std::vector<int> JACK_THE_GAMBLER = golden_values("jack_the_gambler");
 
 TEST(run_generator_test, prints_each_golden_profile_exactly) {
-  for (const char* name : {"jack_the_gambler", "humble_karen"}) {
+  for (const char* name : {"jack_the_gambler", "humble_karen", "karen_the_gambler"}) {
     SCOPED_TRACE(name);
     const std::vector<int> values = golden_values(name);
     ASSERT_FALSE(values.empty());
@@ -105,19 +105,13 @@ TEST(run_generator_test, seeds_once_before_the_first_draw) {
 TEST(run_generator_test, odd_first_value_makes_the_character_female_throughout) {
   std::vector<int> values = JACK_THE_GAMBLER;
   values.front() = 2147483647;
+  ASSERT_EQ(golden_values("karen_the_gambler"), values) << "Jack's values but an odd first one";
   const std::string output = run_with(values).output;
-  EXPECT_EQ(output, std::string(BANNER) +
-                        "Karen the Gambler is a master of magic. \n"
-                        "Her hometown is Juku. \n"
-                        "She is married to Lord Emeratt. \n"
-                        "Her favourite song is Curses by Bleakmast. \n"
-                        "She really enjoys singing. \n"
-                        "She's stronger than most other women.\n"
-                        "She belives patience is better than haste.\n"
-                        "She has courage enough to deal with men.\n"
-                        "She can calculate how far to the sun and back in parsecs.\n"
-                        "She has very low charisma.\n" +
-                        std::string(CLOSING));
+  EXPECT_EQ(output, read_golden("karen_the_gambler.txt"));
+  for (const char* male_start : {"\nHe ", "\nHe'", "\nHis ", "\nA notable moment in his"}) {
+    SCOPED_TRACE(male_start);
+    EXPECT_EQ(output.find(male_start), std::string::npos);
+  }
 }
 
 TEST(run_generator_test, closing_read_skips_blanks_and_stops_after_one_character) {
