@@ -41,7 +41,10 @@ make_chroot() {
   mkdir -p "$root"
   local archive
   archive=$(debian_archive)
-  debootstrap --variant=minbase "$suite" "$root" "$archive" >"$root.log" 2>&1 ||
+  # debootstrap mounts /proc and /sys in the chroot while it works; in a mount namespace of its
+  # own those mounts end with it, even when it is stopped halfway.
+  unshare --mount --propagation private debootstrap --variant=minbase "$suite" "$root" \
+    "$archive" >"$root.log" 2>&1 ||
     { tail -n 30 "$root.log" >&2; fault "debootstrap of $suite failed"; }
   echo "deb $archive $suite main" >"$root/etc/apt/sources.list"
   # Unstable's archive is renewed every few hours, so a mirror or a snapshot that the machine

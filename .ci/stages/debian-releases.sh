@@ -13,7 +13,7 @@ declare -A release_extra_packages=(
     python3-pefile"
   [sid]=""
 )
-# The stages of this script that run in each release: the README's test command is the dev stage.
+# The stages that run in each release; the README's test command is the dev stage.
 declare -A release_stages=(
   [trixie]="dev clang sanitize install packages distribution flag-sets windows"
   [sid]="dev clang sanitize install packages distribution"
@@ -27,12 +27,30 @@ run_as_readme_says() {
   echo "the README's run command prints a profile and ends on a typed character"
 }
 
+# The chroot of one release, made once.
+make_release_chroot() {
+  local suite=$1
+  local -a extra
+  read -r -d '' -a extra <<<"${release_extra_packages[$suite]}" || true
+  make_chroot "$suite" "$work/releases/$suite" "${release_packages[@]}" "${extra[@]}"
+}
+
+# Starts making the chroots in the background, so that their downloads overlap the stages that
+# run before this one; the stage waits for them, and makes any that isn't there.
+declare -A chroot_job=()
+prepare_debian_releases() {
+  mkdir -p "$work/releases"
+  local suite
+  for suite in "${releases[@]}"; do
+    make_release_chroot "$suite" >"$work/releases/$suite.chroot.out" 2>&1 &
+    chroot_job[$suite]=$!
+  done
+}
+
 # One release: its chroot, a copy of the tree in it, and the stages run there with its tools.
 check_release() {
   local suite=$1 root=$work/releases/$1
-  local -a extra
-  read -r -d '' -a extra <<<"${release_extra_packages[$suite]}" || true
-  make_chroot "$suite" "$root" "${release_packages[@]}" "${extra[@]}"
+  make_release_chroot "$suite"
   copy_tree "$root/src/quillmoor"
   in_chroot "$root" sh -c 'grep -E "^(PRETTY_NAME)=" /etc/os-release; g++ --version | head -n 1
     clang --version | head -n 1; cmake --version | head -n 1'
@@ -47,6 +65,13 @@ check_release() {
 stage_debian-releases() {
   mkdir -p "$work/releases"
   local suite failed=()
+  # A chroot made in the background is complete once its job ends; make_chroot keeps it.
+  for suite in "${releases[@]}"; do
+    if [ -n "${chroot_job[$suite]:-}" ] && ! wait "${chroot_job[$suite]}"; then
+      cat "$work/releases/$suite.chroot.out" >&2
+      fault "the $suite chroot could not be made"
+    fi
+  done
   local -A job
   for suite in "${releases[@]}"; do
     check_release "$suite" >"$work/releases/$suite.out" 2>&1 &
