@@ -13,9 +13,11 @@ declare -A release_extra_packages=(
     python3-pefile"
   [sid]=""
 )
-# The stages that run in each release; the README's test command is the dev stage.
+# The stages that run in each release; the README's test command is the dev stage. Groups parted
+# by | run side by side, each in a copy of the tree of its own, so that Debian 13's longer list
+# takes no longer than unstable's.
 declare -A release_stages=(
-  [trixie]="dev clang sanitize install packages distribution flag-sets windows"
+  [trixie]="dev clang sanitize install packages distribution | flag-sets windows"
   [sid]="dev clang sanitize install packages distribution"
 )
 
@@ -47,18 +49,41 @@ prepare_debian_releases() {
   done
 }
 
-# One release: its chroot, a copy of the tree in it, and the stages run there with its tools.
+# One group of a release's stages, in a copy of the tree of its own; the first group also runs
+# the README's run command.
+check_release_group() {
+  local root=$1 number=$2
+  shift 2
+  local tree=/src/quillmoor-$number readme=true
+  [ "$number" = 1 ] || readme=:
+  copy_tree "$root$tree"
+  in_chroot "$root" bash -c 'cd "$1" && source .ci/lib.sh && source .ci/stages/debian-releases.sh &&
+    if [ "$2" = true ]; then run_as_readme_says; fi && shift 2 && bash .ci/run --installed "$@"' \
+    bash "$tree" "$readme" "$@"
+}
+
+# One release: its chroot, and its groups of stages run there side by side with its tools, each
+# with a log that is shown in turn.
 check_release() {
   local suite=$1 root=$work/releases/$1
   make_release_chroot "$suite"
-  copy_tree "$root/src/quillmoor"
   in_chroot "$root" sh -c 'grep -E "^(PRETTY_NAME)=" /etc/os-release; g++ --version | head -n 1
     clang --version | head -n 1; cmake --version | head -n 1'
-  local -a stages_here
-  read -r -a stages_here <<<"${release_stages[$suite]}"
-  in_chroot "$root" bash -c 'cd /src/quillmoor && source .ci/lib.sh &&
-    source .ci/stages/debian-releases.sh && run_as_readme_says &&
-    bash .ci/run --installed "$@"' bash "${stages_here[@]}"
+  local -a groups stages_here
+  IFS='|' read -r -a groups <<<"${release_stages[$suite]}"
+  local number=0 group status=0
+  local -a group_jobs=()
+  for group in "${groups[@]}"; do
+    number=$((number + 1))
+    read -r -a stages_here <<<"$group"
+    check_release_group "$root" "$number" "${stages_here[@]}" >"$root.group-$number.out" 2>&1 &
+    group_jobs+=($!)
+  done
+  for number in "${!group_jobs[@]}"; do
+    wait "${group_jobs[$number]}" || status=1
+    cat "$root.group-$((number + 1)).out"
+  done
+  return "$status"
 }
 
 # The releases run side by side, each with a log of its own that is shown when it ends.
