@@ -53,6 +53,12 @@ make_chroot() {
   [ "$suite" != sid ] || echo 'Acquire::Check-Valid-Until "false";' \
     >"$root/etc/apt/apt.conf.d/99quillmoor-unstable"
   echo 'APT::Install-Recommends "false";' >"$root/etc/apt/apt.conf.d/99quillmoor-no-recommends"
+  # The chroot only builds and tests: the packages' documentation and man pages, and the man-db
+  # index that would be rebuilt for them, cost unpacking time and serve nothing there.
+  printf '%s\n' 'path-exclude=/usr/share/doc/*' 'path-include=/usr/share/doc/*/copyright' \
+    'path-exclude=/usr/share/man/*' 'path-exclude=/usr/share/info/*' \
+    >"$root/etc/dpkg/dpkg.cfg.d/99quillmoor-no-docs"
+  echo 'man-db man-db/auto-update boolean false' | in_chroot "$root" debconf-set-selections
   in_chroot "$root" apt-get -o Acquire::Retries=3 update -qq >>"$root.log" 2>&1 &&
     in_chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get -o Acquire::Retries=3 \
       install -y -qq "$@" >>"$root.log" 2>&1 ||
