@@ -54,12 +54,11 @@ prepare_debian_releases() {
 check_release_group() {
   local root=$1 number=$2
   shift 2
-  local tree=/src/quillmoor-$number readme=true
-  [ "$number" = 1 ] || readme=:
+  local tree=/src/quillmoor-$number
   copy_tree "$root$tree"
   in_chroot "$root" bash -c 'cd "$1" && source .ci/lib.sh && source .ci/stages/debian-releases.sh &&
-    if [ "$2" = true ]; then run_as_readme_says; fi && shift 2 && bash .ci/run --installed "$@"' \
-    bash "$tree" "$readme" "$@"
+    if [ "$2" = 1 ]; then run_as_readme_says; fi && shift 2 && bash .ci/run --installed "$@"' \
+    bash "$tree" "$number" "$@"
 }
 
 # One release: its chroot, and its groups of stages run there side by side with its tools, each
