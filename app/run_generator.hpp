@@ -1,25 +1,26 @@
 #pragma once
 
-#include "common/attributes.hpp"
+#include <array>
+#include <string_view>
+
 #include "common/console.hpp"
 #include "common/roll.hpp"
-#include "common/sex.hpp"
-#include "generation/background.hpp"
-#include "generation/names.hpp"
 
 namespace quillmoor {
 
-// Everything a run draws, held by the run for as long as it lasts.
-struct Character {
-  Sex sex = Sex::male;
-  FullName full_name;
-  Attributes attributes;
-  BackgroundText background;
-};
+// Printed before the profile, each as a line of its own; a line that ends in "\n" is followed by
+// an empty one.
+constexpr auto BANNER_LINES = std::to_array<std::string_view>({
+    "Quillmoor --- Final Build ---",
+    "--- Crafted for storytellers and game masters ---\n",
+    "This program creates random character names and backgrounds.",
+    "Please wait while the name and background of a character is generated...\n",
+});
 
-// Draws one character from a seeded source: the sex, the name, the five scores, then the
-// background values and topics.
-void draw_character(DrawSource& draws, Character& character);
+// Printed after the profile: a line that starts with an empty one, then the prompt, which keeps
+// the cursor on its line.
+constexpr std::string_view CLOSING_LINE = "\nCharacter generated.";
+constexpr std::string_view PROMPT = "When finished, type a character and press enter to exit.";
 
 // The whole run: banner, seeding, one character drawn and printed, and the closing read.
 void run_generator(const Console& console, DrawSource& draws);

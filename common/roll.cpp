@@ -6,8 +6,9 @@ void seed_draws(DrawSource& draws) { draws.seed(draws.state); }
 
 int roll(DrawSource& draws, int n) {
   const int remainder = draws.next_value(draws.state) % n;
-  // A generator never yields a negative value, but a negative remainder would index before a
-  // table's first row, so it wraps into 0..n-1 like any other.
+  // std::rand never gives a negative value, but any function can stand behind the draw source
+  // (the tests' scripts, the tools' models of other C libraries), and a negative remainder would
+  // index before a table's first row. Wrapped into 0..n-1, every value gives a result in 1..n.
   return (remainder < 0 ? remainder + n : remainder) + 1;
 }
 

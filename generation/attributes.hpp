@@ -1,12 +1,10 @@
 #pragma once
 
-#include "common/attributes.hpp"
+#include "common/attribute_scores.hpp"
 #include "common/roll.hpp"
 
 namespace quillmoor {
 
-constexpr int SCORE_MIN = 1;
-constexpr int SCORE_MAX = 10;
 constexpr int TOTAL_MIN = 15;
 constexpr int TOTAL_MAX = 35;
 

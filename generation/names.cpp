@@ -3,14 +3,14 @@
 namespace quillmoor {
 namespace {
 
-// Five of the ten results lead to each order.
+// Results 1 to 5 of the ten give the first name first, 6 to 10 the title first.
 constexpr int ORDER_ROLLS = 10;
-constexpr int LAST_FIRST_THE_TITLE_ROLL = 5;
+constexpr int FIRST_THE_TITLE_RESULTS = 5;
 
 }  // namespace
 
 FullName build_full_name(DrawSource& draws, Sex sex) {
-  const NameOrder order = roll(draws, ORDER_ROLLS) <= LAST_FIRST_THE_TITLE_ROLL
+  const NameOrder order = roll(draws, ORDER_ROLLS) <= FIRST_THE_TITLE_RESULTS
                               ? NameOrder::first_the_title
                               : NameOrder::title_first;
   const std::string_view first_name = pick_first_name(draws, sex);

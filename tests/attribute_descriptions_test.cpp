@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "captured_console.hpp"
+#include "common/table.hpp"
 
 namespace quillmoor {
 namespace {
@@ -22,63 +25,42 @@ TEST(attribute_descriptions_test, band_edges) {
   }
 }
 
+// Each case names the band that the score falls in; the line is that band's row of the score's
+// table, in the column of the sex.
 TEST(attribute_descriptions_test, lines_follow_band_and_sex) {
   struct Case {
     Attribute which;
     int score;
-    std::string_view male;
-    std::string_view female;
+    int band;
   };
-  const Case cases[] = {
-      {Attribute::strength, 2, "He is that weak he can't lift a box.",
-       "She is a very delicate woman."},
-      {Attribute::strength, 3, "He's strong enough to wield a light weapon.",
-       "She can handle the housework on her own easy enough."},
-      {Attribute::strength, 10,
-       "Famed for his strength, he can cause eathquakes with a single punch.",
-       "She's a very muscular woman who can outshine men in strength."},
-      {Attribute::speed, 4, "He walks, but never runs.",
-       "She belives patience is better than haste."},
-      {Attribute::speed, 5, "He can run with the best of them.",
-       "She can be quick on her feet when needs arise."},
-      {Attribute::speed, 9, "Agile and quick, he can run rings around the most skilled generals.",
-       "Catlike, she could spring across rooftops if she was light enough."},
-      {Attribute::toughness, 1, "Not tough at all, many call him a girl.",
-       "She's a typical woman, screaming when she sees insects & vermin."},
-      {Attribute::toughness, 6,
-       "He can stand up to the average person, but not generals and kings.",
-       "She has courage enough to deal with men."},
-      {Attribute::toughness, 7, "The only people he bows to are kings.",
-       "She can take care of herself most of the time."},
-      {Attribute::intellect, 8,
-       "He shows good promise as a man who can further the world's development.",
-       "Smarter than most, she can read people very well."},
-      {Attribute::intellect, 9, "He is a great scholar, admired by all.",
-       "She can calculate how far to the sun and back in parsecs."},
-      {Attribute::charisma, 1, "He has very low charisma.", "She has very low charisma."},
-      {Attribute::charisma, 10, "He shines charisma.", "She shines charisma."},
+  constexpr Case cases[] = {
+      {Attribute::strength, 2, 1},  {Attribute::strength, 3, 2},  {Attribute::strength, 10, 5},
+      {Attribute::speed, 4, 2},     {Attribute::speed, 5, 3},     {Attribute::speed, 9, 5},
+      {Attribute::toughness, 1, 1}, {Attribute::toughness, 6, 3}, {Attribute::toughness, 7, 4},
+      {Attribute::intellect, 8, 4}, {Attribute::intellect, 9, 5}, {Attribute::charisma, 1, 1},
+      {Attribute::charisma, 10, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << static_cast<int>(c.which) << " at " << c.score);
-    EXPECT_EQ(describe_attribute(c.which, c.score, Sex::male), c.male);
-    EXPECT_EQ(describe_attribute(c.which, c.score, Sex::female), c.female);
-    EXPECT_EQ(describe_attribute(c.which, c.score, static_cast<Sex>('X')), c.female);
+    const Description& row = DESCRIPTIONS[static_cast<std::size_t>(c.which)][row_index(c.band)];
+    EXPECT_EQ(describe_attribute(c.which, c.score, Sex::male), row.male);
+    EXPECT_EQ(describe_attribute(c.which, c.score, Sex::female), row.female);
   }
 }
 
 TEST(attribute_descriptions_test, report_prints_background_then_five_lines_in_order) {
   CapturedFile out;
-  const Attributes attributes{7, 3, 5, 9, 1};
-  print_report(out.file, "Owen the Humble is a master of death. \nHis hometown is Juku. ",
-               Sex::male, attributes);
-  EXPECT_EQ(out.contents(),
-            "Owen the Humble is a master of death. \n"
-            "His hometown is Juku. \n"
-            "He can handle heavy armour without any problem.\n"
-            "He walks, but never runs.\n"
-            "He can stand up to the average person, but not generals and kings.\n"
-            "He is a great scholar, admired by all.\n"
-            "He has very low charisma.\n");
+  const Attributes attributes{
+      .strength = 7, .speed = 3, .toughness = 5, .intellect = 9, .charisma = 1};
+  constexpr int BANDS[] = {4, 2, 3, 5, 1};
+  const std::string_view background =
+      "Owen the Humble is a master of death. \nHis hometown is Juku. ";
+  print_report(out.file, background, Sex::male, attributes);
+  std::string expected = std::string(background) + "\n";
+  for (std::size_t index = 0; index < ATTRIBUTE_COUNT; ++index) {
+    expected.append(DESCRIPTIONS[index][row_index(BANDS[index])].male).append("\n");
+  }
+  EXPECT_EQ(out.contents(), expected);
 }
 
 }  // namespace

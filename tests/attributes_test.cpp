@@ -11,6 +11,7 @@ namespace {
 
 using testing::scripted_source;
 using testing::ScriptedDraws;
+using testing::values_for_rolls;
 
 using Scores = std::array<int, ATTRIBUTE_COUNT>;
 
@@ -39,10 +40,7 @@ TEST(attributes_test, holds_the_total_by_moving_the_earliest_scores_first) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    ScriptedDraws script;
-    for (const int score : c.drawn) {
-      script.values.push_back(score - 1);
-    }
+    ScriptedDraws script{values_for_rolls(c.drawn)};
     DrawSource draws = scripted_source(script);
     Attributes attributes;
     roll_attributes(draws, attributes);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <set>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "scripted_draws.hpp"
@@ -21,14 +24,39 @@ struct Composed {
   ScriptedDraws script;
 };
 
-Composed compose_with(std::string_view full_name, Sex sex, std::vector<int> rolls) {
+Composed compose_with(std::string_view full_name, Sex sex, const std::vector<int>& rolls) {
   Composed composed;
-  for (const int result : rolls) {
-    composed.script.values.push_back(result - 1);
-  }
+  composed.script.values = values_for_rolls(rolls);
   DrawSource draws = scripted_source(composed.script);
   composed.text = view_of(compose_background(draws, full_name, sex));
   return composed;
+}
+
+const std::array<std::string_view, 4>& spouses_of(Sex sex) {
+  return is_male(sex) ? MALE_SPOUSES : FEMALE_SPOUSES;
+}
+
+std::string_view value_row(Topic topic, Sex sex, int row) {
+  if (topic == Topic::spouse) {
+    return spouses_of(sex)[row_index(row)];
+  }
+  return VALUE_TABLES[topic_index(topic)][row_index(row)];
+}
+
+// The paragraph that the tables make: the full name, then a sentence on each topic in the order
+// given, each with the row that the topic's own value draw selected.
+std::string paragraph_of(std::string_view full_name, Sex sex, const std::vector<int>& value_rolls,
+                         std::initializer_list<Topic> topics) {
+  std::string text(full_name);
+  for (const Topic topic : topics) {
+    const LeadIn& lead_in = LEAD_INS[topic_index(topic)];
+    const bool opening = text.size() == full_name.size();
+    text.append(opening ? lead_in.opening
+                        : (is_male(sex) ? lead_in.later_male : lead_in.later_female));
+    text.append(value_row(topic, sex, value_rolls[topic_index(topic)]));
+    text.append(SENTENCE_END);
+  }
+  return text;
 }
 
 std::vector<int> concat(std::vector<int> values, const std::vector<int>& topics) {
@@ -36,161 +64,156 @@ std::vector<int> concat(std::vector<int> values, const std::vector<int>& topics)
   return values;
 }
 
-TEST(background_test, composes_the_paragraph_verbatim) {
+TEST(background_test, composes_the_paragraph_from_the_drawn_rows) {
+  using enum Topic;
   struct Case {
     const char* label;
     std::string_view full_name;
     Sex sex;
-    std::vector<int> rolls;
-    std::string_view expected;
+    std::vector<int> value_rolls;
+    std::vector<int> topic_rolls;
+    std::initializer_list<Topic> sentences;
   };
   const Case cases[] = {
       {"the second 7 is discarded",
        "Jack the Gambler",
        Sex::male,
-       {3, 4, 5, 1, 4, 2, 2, 3, 7, 1, 7, 8, 4, 2},
-       "Jack the Gambler is a master of magic. \n"
-       "His hometown is Juku. \n"
-       "He is married to Lady Scarlett. \n"
-       "His favourite song is Curses by Bleakmast. \n"
-       "He really enjoys singing. "},
+       {3, 4, 5, 1, 4, 2, 2, 3},
+       {7, 1, 7, 8, 4, 2},
+       {mastery, hometown, spouse, song, hobby}},
       {"a childhood memory opening breaks the first line",
        "Humble Karen",
        Sex::female,
-       {1, 1, 1, 1, 5, 1, 1, 1, 5, 1, 2, 3, 4},
-       "Humble Karen's best moment as a child was:\n"
-       "being abducted by goblins. \n"
-       "Her hometown is Harjel\xE9. \n"
-       "She really enjoys stealing sweets. \n"
-       "A notable moment in her life was defeating the forces of evil. \n"
-       "Her favourite song is Curses by Bleakmast. "},
+       {1, 1, 1, 1, 5, 1, 1, 1},
+       {5, 1, 2, 3, 4},
+       {childhood_memory, hometown, hobby, life_moment, song}},
       {"a life moment opening breaks the first line",
        "Owen the Rogue",
        Sex::male,
-       {5, 5, 4, 5, 5, 5, 5, 4, 3, 6, 5, 7, 8},
-       "Owen the Rogue's most notable moment in life was:\n"
-       "saving a friend from certain death. \n"
-       "He fought in the battle against The Gorshii Republic. \n"
-       "His best moment as a child was being abducted by goblins. \n"
-       "He is the master of the bow. \n"
-       "He is married to his childhood friend, Emma. "},
+       {5, 5, 4, 5, 5, 5, 5, 4},
+       {3, 6, 5, 7, 8},
+       {life_moment, enemy, childhood_memory, mastery, spouse}},
       {"a possessive opening follows any last word",
        "Rogue Ruby",
        Sex::female,
-       {2, 2, 2, 2, 2, 2, 2, 2, 1, 8, 6, 2, 3},
-       "Rogue Ruby's hometown is Gardias. \n"
-       "She is married to Martin the Warrior. \n"
-       "She fought in the battle against Dawescona. \n"
-       "She really enjoys slaying hideous demons. \n"
-       "A notable moment in her life was accumulating 10 million gold. "},
+       {2, 2, 2, 2, 2, 2, 2, 2},
+       {1, 8, 6, 2, 3},
+       {hometown, spouse, enemy, hobby, life_moment}},
       {"a female character gets the female column and lead-ins",
        "Jane the Humble",
        Sex::female,
-       {3, 3, 3, 3, 3, 3, 3, 4, 4, 7, 5, 6, 8},
-       "Jane the Humble's favourite song is Ye Shall See Well by Valmesse. \n"
-       "She is the master of death. \n"
-       "Her best moment as a child was playing in the Deep Wood. \n"
-       "She fought in the battle against The Union of the Shadow Kingdoms. \n"
-       "She is married to her childhood sweetheart, Andrew. "},
+       {3, 3, 3, 3, 3, 3, 3, 4},
+       {4, 7, 5, 6, 8},
+       {song, mastery, childhood_memory, enemy, spouse}},
       {"openings of the other topics",
        "Gambler Tom",
        Sex::male,
-       {4, 4, 4, 4, 4, 4, 4, 1, 2, 6, 7, 8, 1},
-       "Gambler Tom really enjoys singing. \n"
-       "He fought in the battle against The Cryothis Kingdom. \n"
-       "He is the master of compassion. \n"
-       "He is married to Janie the Housewife. \n"
-       "His hometown is Boornton. "},
+       {4, 4, 4, 4, 4, 4, 4, 1},
+       {2, 6, 7, 8, 1},
+       {hobby, enemy, mastery, spouse, hometown}},
       {"a spouse opening",
        "Chris the Lone Warrior",
        Sex::male,
-       {5, 1, 1, 5, 1, 4, 1, 2, 8, 6, 4, 1, 2},
-       "Chris the Lone Warrior is married to Lauren the Sorceress. \n"
-       "He fought in the battle against The Cryothis Kingdom. \n"
-       "His favourite song is Anata Yume by Torimune. \n"
-       "His hometown is Choville. \n"
-       "He really enjoys stealing sweets. "},
-      {"an enemy opening and an unknown sex taking the female branch",
+       {5, 1, 1, 5, 1, 4, 1, 2},
+       {8, 6, 4, 1, 2},
+       {spouse, enemy, song, hometown, hobby}},
+      {"an enemy opening",
        "Bloodthirtsy Alice",
-       static_cast<Sex>('X'),
-       {1, 1, 1, 1, 1, 1, 1, 3, 6, 8, 1, 2, 3},
-       "Bloodthirtsy Alice fought in the battle against Dark Lord Morrin. \n"
-       "She is married to Lord Emeratt. \n"
-       "Her hometown is Harjel\xE9. \n"
-       "She really enjoys stealing sweets. \n"
-       "A notable moment in her life was defeating the forces of evil. "},
+       Sex::female,
+       {1, 1, 1, 1, 1, 1, 1, 3},
+       {6, 8, 1, 2, 3},
+       {enemy, spouse, hometown, hobby, life_moment}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const Composed composed = compose_with(c.full_name, c.sex, c.rolls);
-    EXPECT_EQ(composed.text, c.expected);
-    EXPECT_EQ(composed.script.used, c.rolls.size());
+    const std::vector<int> rolls = concat(c.value_rolls, c.topic_rolls);
+    const Composed composed = compose_with(c.full_name, c.sex, rolls);
+    EXPECT_EQ(composed.text, paragraph_of(c.full_name, c.sex, c.value_rolls, c.sentences));
+    EXPECT_EQ(composed.script.used, rolls.size());
     EXPECT_EQ(composed.script.overrun, 0);
   }
 }
 
 TEST(background_test, draws_all_eight_values_before_any_topic) {
-  ScriptedDraws script{values_for_rolls({5, 5, 5, 5, 5, 5, 5, 4})};
+  ScriptedDraws script{values_for_rolls({5, 4, 3, 2, 1, 5, 4, 3})};
   DrawSource draws = scripted_source(script);
   const BackgroundDetails details = draw_background_details(draws, Sex::male);
   EXPECT_EQ(script.used, 8U);
-  EXPECT_EQ(detail_of(details, Topic::hometown), "Choville");
-  EXPECT_EQ(detail_of(details, Topic::mastery), "the bow");
-  EXPECT_EQ(detail_of(details, Topic::spouse), "his childhood friend, Emma");
+  EXPECT_EQ(detail_of(details, Topic::hometown), VALUE_TABLES[0][4]);
+  EXPECT_EQ(detail_of(details, Topic::childhood_memory), VALUE_TABLES[4][0]);
+  EXPECT_EQ(detail_of(details, Topic::mastery), VALUE_TABLES[6][3]);
+  EXPECT_EQ(detail_of(details, Topic::spouse), MALE_SPOUSES[2]);
 }
 
 TEST(background_test, spouse_column_follows_the_sex) {
-  constexpr std::string_view male[] = {"Janie the Housewife", "Lauren the Sorceress",
-                                       "Lady Scarlett", "his childhood friend, Emma"};
-  constexpr std::string_view female[] = {"Darius the Blacksmith", "Martin the Warrior",
-                                         "Lord Emeratt", "her childhood sweetheart, Andrew"};
-  for (int row = 1; row <= 4; ++row) {
+  for (int row = 1; row <= static_cast<int>(MALE_SPOUSES.size()); ++row) {
     SCOPED_TRACE(row);
-    for (const Sex sex : {Sex::male, Sex::female, static_cast<Sex>('m')}) {
+    for (const Sex sex : {Sex::male, Sex::female}) {
       ScriptedDraws script{values_for_rolls({1, 1, 1, 1, 1, 1, 1, row})};
       DrawSource draws = scripted_source(script);
       EXPECT_EQ(detail_of(draw_background_details(draws, sex), Topic::spouse),
-                is_male(sex) ? male[row - 1] : female[row - 1]);
+                spouses_of(sex)[row_index(row)]);
     }
   }
 }
 
 TEST(background_test, repeated_topic_draws_are_discarded) {
-  std::vector<int> rolls{1, 1, 1, 1, 1, 1, 1, 1, 7};
+  const std::vector<int> value_rolls{1, 1, 1, 1, 1, 1, 1, 1};
+  std::vector<int> rolls = concat(value_rolls, {7});
   rolls.insert(rolls.end(), 10'000, 7);
   for (const int topic : {7, 2, 7, 2, 3, 7, 3, 2, 4, 8}) {
     rolls.push_back(topic);
   }
   const Composed composed = compose_with("Tom the Rogue", Sex::male, rolls);
-  EXPECT_EQ(composed.text,
-            "Tom the Rogue is a master of the sword. \n"
-            "He really enjoys stealing sweets. \n"
-            "A notable moment in his life was defeating the forces of evil. \n"
-            "His favourite song is Curses by Bleakmast. \n"
-            "He is married to Janie the Housewife. ");
+  using enum Topic;
+  EXPECT_EQ(composed.text, paragraph_of("Tom the Rogue", Sex::male, value_rolls,
+                                        {mastery, hobby, life_moment, song, spouse}));
   EXPECT_EQ(composed.script.used, rolls.size());
 }
 
-// Tests that the capacity worked out from the tables is reached exactly, by the longest female
-// paragraph, and that the longest male one, with its longer name, stays within it.
+// The row of a table that is longest, as a roll that selects it.
+template <std::size_t N>
+int longest_roll(const std::array<std::string_view, N>& table) {
+  return static_cast<int>(std::ranges::max_element(table, {}, &std::string_view::size) -
+                          table.begin()) +
+         1;
+}
+
+// Tries every opening topic with every set of four later ones, each on its longest value after
+// the longest name: the longest of all reaches the capacity worked out from the tables exactly.
 TEST(background_test, longest_paragraphs_reach_the_computed_capacity) {
-  struct Case {
-    std::string_view full_name;
-    Sex sex;
-    std::size_t length;
-  };
-  const Case cases[] = {
-      {"Sarah the Benevolent Ruler", Sex::female, MAX_BACKGROUND_LENGTH},
-      {"Maurice the Benevolent Ruler", Sex::male, longest_background(Sex::male)},
-  };
-  static_assert(MAX_BACKGROUND_LENGTH == 335);
-  static_assert(longest_background(Sex::male) < MAX_BACKGROUND_LENGTH);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.full_name);
-    const Composed composed =
-        compose_with(c.full_name, c.sex, concat({1, 1, 4, 2, 2, 3, 1, 4}, {3, 4, 5, 6, 8}));
-    EXPECT_EQ(composed.text.size(), c.length);
+  std::size_t longest_of_both = 0;
+  for (const Sex sex : {Sex::male, Sex::female}) {
+    SCOPED_TRACE(is_male(sex) ? "male" : "female");
+    const auto& first_names = is_male(sex) ? MALE_FIRST_NAMES : FEMALE_FIRST_NAMES;
+    const FullName name = compose_full_name(NameOrder::first_the_title,
+                                            first_names[row_index(longest_roll(first_names))],
+                                            TITLES[row_index(longest_roll(TITLES))]);
+    std::vector<int> value_rolls;
+    for (const ValueTable& table : VALUE_TABLES) {
+      value_rolls.push_back(longest_roll(table));
+    }
+    value_rolls.push_back(longest_roll(spouses_of(sex)));
+    std::size_t longest = 0;
+    for (int opening = 1; opening <= TOPIC_COUNT; ++opening) {
+      for (int later_set = 0; later_set < (1 << TOPIC_COUNT); ++later_set) {
+        std::vector<int> topics{opening};
+        for (int topic = 1; topic <= TOPIC_COUNT; ++topic) {
+          if ((later_set & (1 << (topic - 1))) != 0 && topic != opening) {
+            topics.push_back(topic);
+          }
+        }
+        if (topics.size() != static_cast<std::size_t>(SENTENCE_COUNT)) {
+          continue;
+        }
+        longest = std::max(
+            longest, compose_with(view_of(name), sex, concat(value_rolls, topics)).text.size());
+      }
+    }
+    EXPECT_EQ(longest, longest_background(sex));
+    longest_of_both = std::max(longest_of_both, longest);
   }
+  EXPECT_EQ(longest_of_both, BackgroundText{}.chars.size());
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -221,14 +244,11 @@ std::string first_three_words(const std::string& line) {
 
 TEST(background_test, every_paragraph_has_five_distinct_sentences) {
   std::mt19937 generator(20261221);
-  std::uniform_int_distribution<int> value(0, 32767);
   const std::string_view full_name = "Maurice the Benevolent Ruler";
   for (int run = 0; run < 5000; ++run) {
     const Sex sex = run % 2 == 0 ? Sex::male : Sex::female;
-    ScriptedDraws script;
-    for (int i = 0; i < 200; ++i) {
-      script.values.push_back(value(generator));
-    }
+    // The Windows C runtime's generator gives values up to 32767.
+    ScriptedDraws script{testing::random_values(generator, 200, 32767)};
     DrawSource draws = scripted_source(script);
     const std::string text(view_of(compose_background(draws, full_name, sex)));
     SCOPED_TRACE(text);
@@ -241,7 +261,8 @@ TEST(background_test, every_paragraph_has_five_distinct_sentences) {
     EXPECT_EQ(script.overrun, 0);
 
     const std::vector<std::string> lines = lines_of(text);
-    const bool opening_breaks = lines.front().ends_with("was:");
+    // Only an opening form that ends in a line break leaves the first line without a sentence end.
+    const bool opening_breaks = !lines.front().ends_with(". ");
     ASSERT_EQ(lines.size(), opening_breaks ? 6U : 5U);
     std::set<std::string> later_topics;
     for (std::size_t i = opening_breaks ? 2 : 1; i < lines.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "captured_console.hpp"
+#include "golden_files.hpp"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -19,6 +20,8 @@ namespace quillmoor {
 namespace {
 
 using testing::CapturedFile;
+using testing::golden_path;
+using testing::read_file;
 
 TEST(console_test, print_line_ends_with_one_line_break_and_keeps_bytes_unchanged) {
   CapturedFile out;
@@ -28,34 +31,23 @@ TEST(console_test, print_line_ends_with_one_line_break_and_keeps_bytes_unchanged
   EXPECT_EQ(out.contents(), "Harjel\xE9\n\nends in a blank \n");
 }
 
-// Tests that the prompt stays on the cursor's line.
 TEST(console_test, prompt_has_no_line_break) {
   CapturedFile out;
   print_prompt(out.file, "type a character: ");
   EXPECT_EQ(out.contents(), "type a character: ");
 }
 
-// Tests that writes to a stream that refuses them are dropped without a fault; a file opened for
-// reading refuses them on every platform, and keeps its bytes.
+// A file opened for reading refuses writes on every platform, and keeps its bytes.
 TEST(console_test, failing_writes_are_ignored) {
-  const std::string path = std::string(QUILLMOOR_GOLDEN_DIR) + "/jack_the_gambler.txt";
-  const auto bytes_of = [&path] {
-    std::string bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
-      bytes.push_back(static_cast<char>(c));
-    }
-    static_cast<void>(std::fclose(file));
-    return bytes;
-  };
-  const std::string before = bytes_of();
+  const std::string path = golden_path("jack_the_gambler.txt");
+  const std::string before = read_file(path);
   std::FILE* read_only = std::fopen(path.c_str(), "rb");
   ASSERT_NE(read_only, nullptr) << path;
   print_line(read_only, "lost");
   print_prompt(read_only, "lost too");
   static_cast<void>(std::fclose(read_only));
   EXPECT_FALSE(before.empty());
-  EXPECT_EQ(bytes_of(), before);
+  EXPECT_EQ(read_file(path), before);
 }
 
 #ifndef _WIN32
@@ -78,8 +70,7 @@ struct NonBlockingPipe {
   }
 };
 
-// Tests that a non-blocking pipe gets every byte in order, far more than it holds, when its
-// reader starts late.
+// The pipe holds far less than is written, and its reader starts late.
 TEST(console_test, non_blocking_output_waits_for_a_late_reader) {
   NonBlockingPipe output(1);
   std::string received;
@@ -106,8 +97,6 @@ TEST(console_test, non_blocking_output_waits_for_a_late_reader) {
   EXPECT_TRUE(received == sent);
 }
 
-// Tests that non-blocking input with nothing typed yet keeps the read waiting, through blanks,
-// until a character comes.
 TEST(console_test, non_blocking_input_waits_through_blanks_for_a_character) {
   NonBlockingPipe input(0);
   std::atomic<bool> character_typed = false;

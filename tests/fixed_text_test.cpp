@@ -16,8 +16,7 @@ TEST(fixed_text_test, appends_parts_in_order) {
   EXPECT_EQ(view_of(text), "Rogue Tom");
 }
 
-// Tests that a part longer than the room left keeps what fits and touches nothing past the
-// array; the bytes after it stand in for whatever the driver keeps next to the text.
+// The bytes after the text stand in for whatever the driver keeps next to it.
 TEST(fixed_text_test, never_writes_past_its_array) {
   struct Guarded {
     FixedText<4> text;

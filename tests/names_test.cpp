@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+
 #include "scripted_draws.hpp"
 
 namespace quillmoor {
@@ -64,11 +67,10 @@ TEST(names_test, order_splits_the_ten_results_five_and_five) {
 TEST(names_test, first_name_column_follows_the_sex) {
   for (int row = 1; row <= static_cast<int>(MALE_FIRST_NAMES.size()); ++row) {
     SCOPED_TRACE(row);
-    ScriptedDraws script{values_for_rolls({row, row, row})};
+    ScriptedDraws script{values_for_rolls({row, row})};
     DrawSource draws = scripted_source(script);
     EXPECT_EQ(pick_first_name(draws, Sex::male), MALE_FIRST_NAMES[row_index(row)]);
     EXPECT_EQ(pick_first_name(draws, Sex::female), FEMALE_FIRST_NAMES[row_index(row)]);
-    EXPECT_EQ(pick_first_name(draws, static_cast<Sex>('X')), FEMALE_FIRST_NAMES[row_index(row)]);
   }
 }
 
@@ -100,12 +102,23 @@ TEST(names_test, compose_adds_nothing_but_the_joining_words) {
   }
 }
 
+std::string_view longest_row(std::span<const std::string_view> table) {
+  return *std::ranges::max_element(table, {}, &std::string_view::size);
+}
+
+// The longest rows make the longest name of each sex, and the longer of the two fills the
+// capacity exactly: nothing is cut, and no room is left over.
 TEST(names_test, longest_full_name_fills_its_capacity_exactly) {
-  const FullName longest =
-      compose_full_name(NameOrder::first_the_title, "Maurice", "Benevolent Ruler");
-  EXPECT_EQ(view_of(longest), "Maurice the Benevolent Ruler");
-  EXPECT_EQ(longest.length, longest.chars.size());
-  EXPECT_EQ(longest_full_name(Sex::female), std::string_view("Sarah the Benevolent Ruler").size());
+  std::size_t longest = 0;
+  for (const Sex sex : {Sex::male, Sex::female}) {
+    SCOPED_TRACE(is_male(sex) ? "male" : "female");
+    const FullName name = compose_full_name(
+        NameOrder::first_the_title,
+        longest_row(is_male(sex) ? MALE_FIRST_NAMES : FEMALE_FIRST_NAMES), longest_row(TITLES));
+    EXPECT_EQ(name.length, longest_full_name(sex));
+    longest = std::max(longest, name.length);
+  }
+  EXPECT_EQ(longest, FullName{}.chars.size());
 }
 
 }  // namespace

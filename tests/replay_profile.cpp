@@ -1,24 +1,27 @@
-// Prints the profile that a given seed yields, for the end-to-end tests that hold or read the
-// clock of the real program. Usage: replay_profile glibc|msvcrt SEED
-//   glibc   this machine's C library generator, std::srand and std::rand;
+// Prints the profile that a given seed yields, the lines between the banner and the closing
+// lines, for the end-to-end tests that hold or read the clock of the real program.
+// Usage: replay_profile libc|msvcrt SEED
+//   libc    the generator of the C library that this tool is linked with, std::srand and
+//           std::rand;
 //   msvcrt  the Windows C runtime's generator, whose published recurrence is reproduced here.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "app/run_generator.hpp"
+#include "generation/character.hpp"
+#include "report/attribute_descriptions.hpp"
 #include "tools/seed_sources.hpp"
 
 namespace {
 
-int next_glibc_value(void* /*state*/) { return std::rand(); }
+int next_libc_value(void* /*state*/) { return std::rand(); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fputs("usage: replay_profile glibc|msvcrt SEED\n", stderr);
+    std::fputs("usage: replay_profile libc|msvcrt SEED\n", stderr);
     return 2;
   }
   const std::string_view generator = argv[1];
@@ -28,13 +31,16 @@ int main(int argc, char** argv) {
   if (generator == "msvcrt") {
     quillmoor::tools::seed_msvcrt(msvcrt, seed);
     draws = quillmoor::tools::msvcrt_source(msvcrt);
-  } else if (generator == "glibc") {
+  } else if (generator == "libc") {
     std::srand(seed);
-    draws = quillmoor::DrawSource{[](void*) {}, next_glibc_value, nullptr};
+    draws = quillmoor::DrawSource{[](void*) {}, next_libc_value, nullptr};
   } else {
     std::fputs("unknown generator\n", stderr);
     return 2;
   }
-  quillmoor::run_generator(quillmoor::Console{stdout, stdin}, draws);
+  quillmoor::Character character;
+  quillmoor::draw_character(draws, character);
+  quillmoor::print_report(stdout, quillmoor::view_of(character.background), character.sex,
+                          character.attributes);
   return 0;
 }

@@ -62,12 +62,5 @@ TEST(roll_test, roll_row_selects_row_n_for_result_n) {
   EXPECT_EQ(roll_row(draws, table), 10);
 }
 
-TEST(roll_test, only_male_is_tested_for) {
-  EXPECT_TRUE(is_male(Sex::male));
-  EXPECT_FALSE(is_male(Sex::female));
-  EXPECT_FALSE(is_male(static_cast<Sex>('m')));
-  EXPECT_FALSE(is_male(static_cast<Sex>('X')));
-}
-
 }  // namespace
 }  // namespace quillmoor

@@ -4,11 +4,12 @@
 
 #include <cstdio>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "captured_console.hpp"
+#include "generation/background.hpp"
+#include "golden_files.hpp"
 #include "report/attribute_descriptions.hpp"
 #include "scripted_draws.hpp"
 
@@ -16,21 +17,21 @@ namespace quillmoor {
 namespace {
 
 using testing::CapturedFile;
+using testing::golden_output;
+using testing::golden_values;
 using testing::scripted_source;
 using testing::ScriptedDraws;
 
-constexpr std::string_view BANNER =
-    "Quillmoor --- Final Build ---\n"
-    "--- Crafted for storytellers and game masters ---\n"
-    "\n"
-    "This program creates random character names and backgrounds.\n"
-    "Please wait while the name and background of a character is generated...\n"
-    "\n";
+// The whole output's frame, from the lines that the run prints around the profile.
+std::string banner() {
+  std::string text;
+  for (const std::string_view line : BANNER_LINES) {
+    text.append(line).append("\n");
+  }
+  return text;
+}
 
-constexpr std::string_view CLOSING =
-    "\n"
-    "Character generated.\n"
-    "When finished, type a character and press enter to exit.";
+std::string closing() { return std::string(CLOSING_LINE).append("\n").append(PROMPT); }
 
 struct RunResult {
   std::string output;
@@ -50,31 +51,6 @@ RunResult run_with(std::vector<int> values, std::string_view input = "x\n") {
   return run;
 }
 
-// The golden profiles are kept once, in the end-to-end tests' folder: each whole output beside
-// the generator values that give it.
-std::string read_golden(const std::string& file_name) {
-  const std::string path = std::string(QUILLMOOR_GOLDEN_DIR) + "/" + file_name;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  EXPECT_NE(file, nullptr) << path;
-  std::string bytes;
-  if (file != nullptr) {
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
-      bytes.push_back(static_cast<char>(c));
-    }
-    static_cast<void>(std::fclose(file));
-  }
-  return bytes;
-}
-
-std::vector<int> golden_values(const std::string& name) {
-  std::istringstream text(read_golden(name + ".values"));
-  std::vector<int> values;
-  for (int value = 0; text >> value;) {
-    values.push_back(value);
-  }
-  return values;
-}
-
 // A male Jack the Gambler: the sex, the name, the scores 7, 3, 5, 9, 1, the eight background
 // values, then the topics.
 const std::vector<int> JACK_THE_GAMBLER = golden_values("jack_the_gambler");
@@ -85,15 +61,9 @@ TEST(run_generator_test, prints_each_golden_profile_exactly) {
     const std::vector<int> values = golden_values(name);
     ASSERT_FALSE(values.empty());
     const RunResult run = run_with(values);
-    EXPECT_EQ(run.output, read_golden(std::string(name) + ".txt"));
+    EXPECT_EQ(run.output, golden_output(name));
     EXPECT_EQ(run.script.used, values.size()) << "the golden values are exactly the draws";
   }
-}
-
-TEST(run_generator_test, frames_the_profile_with_banner_and_closing_lines) {
-  const std::string output = run_with(JACK_THE_GAMBLER).output;
-  EXPECT_TRUE(output.starts_with(BANNER));
-  EXPECT_TRUE(output.ends_with(CLOSING));
 }
 
 TEST(run_generator_test, seeds_once_before_the_first_draw) {
@@ -102,15 +72,21 @@ TEST(run_generator_test, seeds_once_before_the_first_draw) {
   EXPECT_EQ(run.script.draws_before_seed, 0);
 }
 
+// Karen the Gambler's golden profile is Jack's with an odd first value; no male text may be left
+// in it.
 TEST(run_generator_test, odd_first_value_makes_the_character_female_throughout) {
   std::vector<int> values = JACK_THE_GAMBLER;
   values.front() = 2147483647;
-  ASSERT_EQ(golden_values("karen_the_gambler"), values) << "Jack's values but an odd first one";
+  ASSERT_EQ(golden_values("karen_the_gambler"), values);
   const std::string output = run_with(values).output;
-  EXPECT_EQ(output, read_golden("karen_the_gambler.txt"));
-  for (const char* male_start : {"\nHe ", "\nHe'", "\nHis ", "\nA notable moment in his"}) {
-    SCOPED_TRACE(male_start);
-    EXPECT_EQ(output.find(male_start), std::string::npos);
+  for (const LeadIn& lead_in : LEAD_INS) {
+    SCOPED_TRACE(lead_in.later_male);
+    EXPECT_EQ(output.find(lead_in.later_male), std::string::npos);
+  }
+  for (const BandTable& bands : DESCRIPTIONS) {
+    for (const Description& line : bands) {
+      EXPECT_EQ(output.find(line.male), std::string::npos) << line.male;
+    }
   }
 }
 
@@ -128,13 +104,13 @@ TEST(run_generator_test, closing_read_skips_blanks_and_stops_after_one_character
     SCOPED_TRACE(::testing::PrintToString(std::string(c.input)));
     const RunResult run = run_with({0, 0, 0, 0}, c.input);
     EXPECT_EQ(run.input_left, c.left);
-    EXPECT_TRUE(run.output.ends_with(CLOSING));
+    EXPECT_TRUE(run.output.ends_with(closing()));
   }
 }
 
 // The band that a description line was taken from, or 0 when it is in none of them.
 int band_of_line(Attribute which, Sex sex, std::string_view line) {
-  for (int score = 1; score <= 10; ++score) {
+  for (int score = SCORE_MIN; score <= SCORE_MAX; ++score) {
     if (describe_attribute(which, score, sex) == line) {
       return band_of(score);
     }
@@ -143,23 +119,21 @@ int band_of_line(Attribute which, Sex sex, std::string_view line) {
 }
 
 TEST(run_generator_test, every_sequence_prints_one_framed_profile) {
+  const std::string opening = banner();
+  const std::string ending = closing();
   std::mt19937 generator(1221);
-  std::uniform_int_distribution<int> value(0, 2147483647);
   for (int trial = 0; trial < 3000; ++trial) {
-    std::vector<int> values;
-    for (int i = 0; i < 300; ++i) {
-      values.push_back(value(generator));
-    }
+    const std::vector<int> values = testing::random_values(generator, 300);
     const Sex sex = values.front() % 2 == 0 ? Sex::male : Sex::female;
     const RunResult run = run_with(values);
     SCOPED_TRACE(run.output);
-    ASSERT_TRUE(run.output.starts_with(BANNER));
-    ASSERT_TRUE(run.output.ends_with(CLOSING));
+    ASSERT_TRUE(run.output.starts_with(opening));
+    ASSERT_TRUE(run.output.ends_with(ending));
     EXPECT_EQ(run.script.overrun, 0);
 
     const std::string_view profile =
         std::string_view(run.output)
-            .substr(BANNER.size(), run.output.size() - BANNER.size() - CLOSING.size());
+            .substr(opening.size(), run.output.size() - opening.size() - ending.size());
     std::vector<std::string_view> lines;
     for (std::size_t start = 0; start < profile.size();) {
       const std::size_t end = profile.find('\n', start);
@@ -167,7 +141,8 @@ TEST(run_generator_test, every_sequence_prints_one_framed_profile) {
       lines.push_back(profile.substr(start, end - start));
       start = end + 1;
     }
-    const bool opening_breaks = lines.front().ends_with("was:");
+    // Only an opening form that ends in a line break leaves the first line without a sentence end.
+    const bool opening_breaks = !lines.front().ends_with(". ");
     ASSERT_EQ(lines.size(), (opening_breaks ? 6U : 5U) + ATTRIBUTE_COUNT);
 
     const std::size_t first_description = lines.size() - ATTRIBUTE_COUNT;
@@ -177,7 +152,7 @@ TEST(run_generator_test, every_sequence_prints_one_framed_profile) {
     int top_bands = 0;
     int bottom_bands = 0;
     for (std::size_t i = 0; i < ATTRIBUTE_COUNT; ++i) {
-      const int band = band_of_line(ATTRIBUTE_ORDER[i], sex, lines[first_description + i]);
+      const int band = band_of_line(attribute_at(i), sex, lines[first_description + i]);
       ASSERT_NE(band, 0) << lines[first_description + i];
       top_bands += band == 5 ? 1 : 0;
       bottom_bands += band == 1 ? 1 : 0;

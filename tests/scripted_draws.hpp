@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <random>
+#include <span>
 #include <vector>
 
 #include "common/roll.hpp"
@@ -35,10 +37,25 @@ inline DrawSource scripted_source(ScriptedDraws& script) {
 }
 
 // Generator values that make roll return the given results: each value is the result minus 1.
-inline std::vector<int> values_for_rolls(std::initializer_list<int> rolls) {
+inline std::vector<int> values_for_rolls(std::span<const int> rolls) {
   std::vector<int> values;
   for (const int result : rolls) {
     values.push_back(result - 1);
+  }
+  return values;
+}
+
+inline std::vector<int> values_for_rolls(std::initializer_list<int> rolls) {
+  return values_for_rolls(std::span(rolls.begin(), rolls.size()));
+}
+
+// Values spread evenly over 0..largest, the range of the generators that the program meets.
+inline std::vector<int> random_values(std::mt19937& generator, std::size_t count,
+                                      int largest = 2147483647) {
+  std::uniform_int_distribution<int> value(0, largest);
+  std::vector<int> values(count);
+  for (int& v : values) {
+    v = value(generator);
   }
   return values;
 }

@@ -10,8 +10,7 @@ namespace quillmoor::tools {
 namespace {
 
 #ifdef __GLIBC__
-// Tests that a generator of its own per thread yields what the program's std::srand and
-// std::rand yield, across the edges of the seed's width.
+// Across the edges of the seed's width.
 TEST(seed_sources_test, reentrant_glibc_source_matches_srand_and_rand) {
   GlibcGenerator generator;
   start_glibc(generator);

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/run_generator.hpp"
 #include "generation/attributes.hpp"
+#include "generation/character.hpp"
 #include "report/attribute_descriptions.hpp"
 #include "tools/seed_sources.hpp"
 
@@ -158,7 +158,8 @@ const char* check_background(const Character& character) {
 
 const char* check_character(const Character& character) {
   int total = 0;
-  for (const Attribute which : ATTRIBUTE_ORDER) {
+  for (std::size_t index = 0; index < ATTRIBUTE_COUNT; ++index) {
+    const Attribute which = attribute_at(index);
     const int score = score_of(character.attributes, which);
     if (score < SCORE_MIN || score > SCORE_MAX) {
       return "a score outside 1..10";

@@ -22,6 +22,58 @@ else
   replay=$4
 fi
 
+# The inputs that the fault tables name, written into $work.
+write_fault_inputs() {
+  printf 'x\n' >"$work/typed"
+  printf ' \n\t\n   \n\r\n' >"$work/blanks"
+  printf '   \n  \tq\n' >"$work/blanks_then_character"
+  printf 'z' >"$work/character_without_line_break"
+  # Every byte value sixteen times over, 4 KiB, made by the shell's own printf without a fork.
+  local every_byte
+  printf -v every_byte '\\%03o' {0..255}
+  for _ in {1..16}; do printf "$every_byte"; done >"$work/binary"
+}
+
+# Sets the array args to the arguments that a fault row names; "many" gives the second argument's
+# count of them.
+fault_arguments() {
+  local kind=$1 count=${2:-0}
+  case $kind in
+    help) args=(--help) ;;
+    long) args=("$(head -c 10000 /dev/zero | tr '\0' a)") ;;
+    many) mapfile -t args < <(seq "$count") ;;
+    non_utf8) args=($'\xff\xfe') ;;
+    *) args=() ;;
+  esac
+}
+
+# Points standard input and output of the calling shell at what a fault row names: a file in
+# $work, /dev/null, /dev/full or a closed stream. Called in a subshell, so that a closed stream
+# stays closed for the program alone. An output kind it does not know is left to the caller.
+redirect_streams() {
+  local input=$1 output=$2
+  case $input in
+    devnull) exec </dev/null ;;
+    closed) exec <&- ;;
+    nonblocking_*) ;;
+    *) exec <"$work/$input" ;;
+  esac
+  case $output in
+    file) exec >"$work/out" ;;
+    full) exec >/dev/full ;;
+    closed) exec >&- ;;
+  esac
+}
+
+# Runs the program as scripted_run does, started through the command in $launch_through when a
+# row sets one.
+launch_through=()
+launched_run() {
+  local values=$1
+  shift
+  with_scripted_rand "$values" "${launch_through[@]}" "${runner[@]}" "$program" "$@"
+}
+
 write_fault_inputs
 # The system's Python, where there is one: a wrapper such as pyenv's would start a shell of its own
 # on the program's standard error.
@@ -80,7 +132,7 @@ rows=(
 # Runs the program once the way the platform does; the generator is scripted on Linux.
 run_program() {
   if [ "$platform" = linux ]; then
-    scripted_run "$JACK_THE_GAMBLER_VALUES" "$@"
+    launched_run "$JACK_THE_GAMBLER_VALUES" "$@"
   else
     timeout 120 "${runner[@]}" "$program" "$@"
   fi
@@ -133,12 +185,14 @@ run_row() {
   )
 }
 
-# The profile that a second gives, made once per second by the replay tool under the runner. Its
-# standard output is in text mode too, so its line breaks are CR LF as well.
+# The whole output that a second gives, made once per second around the profile that the replay
+# tool prints under the runner. Its standard output is in text mode too, so its line breaks are
+# CR LF as well.
 expected_for() {
   local seed=$1
   if [ ! -f "$work/expected.$seed" ]; then
-    "${runner[@]}" "$replay" msvcrt "$seed" </dev/null >"$work/expected.$seed" 2>/dev/null
+    "${runner[@]}" "$replay" msvcrt "$seed" </dev/null >"$work/profile.$seed" 2>/dev/null
+    framed_profile "$work/profile.$seed" crlf >"$work/expected.$seed"
   fi
   echo "$work/expected.$seed"
 }
@@ -202,7 +256,7 @@ done
 # must cost next to no processor time, and the run must still end on the character.
 wait_on_non_blocking_input() {
   local -a launch_through=("${nonblocking[@]}" exec 0 --)
-  { sleep 1; printf 'x\n'; } | scripted_run "$JACK_THE_GAMBLER_VALUES" >"$work/out" 2>"$work/err"
+  { sleep 1; printf 'x\n'; } | launched_run "$JACK_THE_GAMBLER_VALUES" >"$work/out" 2>"$work/err"
 }
 if [ "$platform" = linux ] && [ -n "$python" ]; then
   TIMEFORMAT='%3R %3U %3S'

@@ -33,7 +33,8 @@ for moment in '2026-12-21 12:00:00' '1970-01-01 00:00:07' '2038-01-19 03:14:08' 
   seed=$((seconds % 4294967296))
   run_at "$moment" >"$work/first"
   run_at "$moment" >"$work/again"
-  "${runner[@]}" "$replay" glibc "$seed" </dev/null >"$work/expected" 2>&1
+  "${runner[@]}" "$replay" libc "$seed" </dev/null >"$work/profile" 2>&1
+  framed_profile "$work/profile" >"$work/expected"
   if ! cmp -s "$work/first" "$work/expected"; then
     fail "$moment" "the profile is not the one seed $seed gives"
     diff "$work/expected" "$work/first" | head -10

@@ -14,6 +14,11 @@ struct Attributes {
   int charisma = 0;
 };
 
+// Every score lies in SCORE_MIN..SCORE_MAX once it is drawn.
+constexpr int SCORE_MIN = 1;
+constexpr int SCORE_MAX = 10;
+
+// Names a score by its place in the order.
 enum class Attribute { strength, speed, toughness, intellect, charisma };
 
 constexpr auto SCORE_FIELDS = std::to_array({
@@ -26,29 +31,12 @@ constexpr auto SCORE_FIELDS = std::to_array({
 
 constexpr std::size_t ATTRIBUTE_COUNT = SCORE_FIELDS.size();
 
-constexpr auto ATTRIBUTE_ORDER = std::to_array({
-    Attribute::strength,
-    Attribute::speed,
-    Attribute::toughness,
-    Attribute::intellect,
-    Attribute::charisma,
-});
-
-constexpr bool fields_follow_the_order() {
-  for (std::size_t i = 0; i < ATTRIBUTE_COUNT; ++i) {
-    if (SCORE_FIELDS[i] == nullptr || static_cast<std::size_t>(ATTRIBUTE_ORDER[i]) != i) {
-      return false;
-    }
-  }
-  return true;
-}
-
 static_assert(sizeof(Attributes) == ATTRIBUTE_COUNT * sizeof(int),
               "every score needs its field in SCORE_FIELDS");
-static_assert(ATTRIBUTE_ORDER.size() == ATTRIBUTE_COUNT,
-              "give every attribute one row in ATTRIBUTE_ORDER");
-static_assert(fields_follow_the_order(),
-              "list the fields in SCORE_FIELDS in the order of ATTRIBUTE_ORDER");
+static_assert(static_cast<std::size_t>(Attribute::charisma) + 1 == ATTRIBUTE_COUNT,
+              "every score needs its name in Attribute, in the order of SCORE_FIELDS");
+
+constexpr Attribute attribute_at(std::size_t index) { return static_cast<Attribute>(index); }
 
 constexpr int score_of(const Attributes& attributes, Attribute which) {
   return attributes.*SCORE_FIELDS[static_cast<std::size_t>(which)];
