@@ -34,8 +34,6 @@ endforeach()
 # The archive generators record the builder as the owner of every entry, and the umask in the
 # mode of the top folder. A .tar.gz is packed again with the same entries owned by root, writable
 # by their owner alone, in byte order of their names, at the packages' time.
-find_program(TAR_PROGRAM NAMES tar gtar)
-find_program(GZIP_PROGRAM gzip)
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
   if(NOT package MATCHES "\\.tar\\.gz$")
     continue()
@@ -43,14 +41,14 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   set(unpacked ${CPACK_TOPLEVEL_DIRECTORY}/repack)
   file(REMOVE_RECURSE ${unpacked})
   file(MAKE_DIRECTORY ${unpacked})
-  execute_process(COMMAND ${TAR_PROGRAM} --extract --file=${package} --directory=${unpacked}
+  execute_process(COMMAND ${CPACK_QUILLMOOR_TAR} --extract --file=${package} --directory=${unpacked}
                   RESULT_VARIABLE failed)
   file(GLOB top RELATIVE ${unpacked} ${unpacked}/*)
   execute_process(
     COMMAND
-      env LC_ALL=C ${TAR_PROGRAM} --create --format=gnu --file=- --directory=${unpacked}
+      env LC_ALL=C ${CPACK_QUILLMOOR_TAR} --create --format=gnu --file=- --directory=${unpacked}
       --sort=name --owner=root:0 --group=root:0 --mode=go-w --mtime=@$ENV{SOURCE_DATE_EPOCH} ${top}
-    COMMAND ${GZIP_PROGRAM} -9n
+    COMMAND ${CPACK_QUILLMOOR_GZIP} -9n
     OUTPUT_FILE ${package}.repacked
     RESULTS_VARIABLE results)
   if(failed OR NOT results STREQUAL "0;0")

@@ -1,0 +1,80 @@
+# Where each file installs: beside the program on Windows, in the FHS layout on Linux, and in
+# the Linux packages' layout (games/, a compressed man page, Debian's own files) when asked.
+
+if(WIN32)
+  # Unpacked from the zip, the program, its README and the licence sit side by side, as plain
+  # text with CR LF line breaks, which Notepad shows as they are.
+  install(TARGETS quillmoor RUNTIME DESTINATION . COMPONENT program)
+  configure_file(${packaging}/README-windows.txt.in ${generated}/README.txt @ONLY
+                 NEWLINE_STYLE CRLF)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${generated}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${generated}/README.txt ${generated}/LICENSE.txt DESTINATION . COMPONENT program)
+else()
+  if(QUILLMOOR_PACKAGE_LAYOUT)
+    set(program_dir games)
+  else()
+    set(program_dir ${CMAKE_INSTALL_BINDIR})
+  endif()
+  install(TARGETS quillmoor RUNTIME DESTINATION ${program_dir} COMPONENT program)
+  cmake_path(ABSOLUTE_PATH program_dir BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} OUTPUT_VARIABLE
+             program_path)
+  set(launcher_dir ${CMAKE_INSTALL_LIBEXECDIR}/quillmoor)
+  cmake_path(ABSOLUTE_PATH launcher_dir BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} OUTPUT_VARIABLE
+             launcher_path)
+  set(QUILLMOOR_INSTALLED_LAUNCHER ${launcher_path}/quillmoor-menu)
+  cmake_path(RELATIVE_PATH program_path BASE_DIRECTORY ${launcher_path} OUTPUT_VARIABLE
+             QUILLMOOR_LAUNCHER_TO_PROGRAM)
+
+  # The menu entry starts the program through a launcher that shows the accented letter.
+  configure_file(${packaging}/quillmoor-menu.in ${generated}/quillmoor-menu @ONLY)
+  install(PROGRAMS ${generated}/quillmoor-menu DESTINATION ${launcher_dir} COMPONENT program)
+
+  configure_file(${packaging}/${QUILLMOOR_APP_ID}.desktop.in
+                 ${generated}/${QUILLMOOR_APP_ID}.desktop @ONLY)
+  install(FILES ${generated}/${QUILLMOOR_APP_ID}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT program)
+  install(FILES ${packaging}/${QUILLMOOR_APP_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT program)
+  install(
+    FILES ${packaging}/quillmoor.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+    RENAME ${QUILLMOOR_APP_ID}.svg
+    COMPONENT program)
+  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+
+  if(QUILLMOOR_PACKAGE_LAYOUT)
+    # gzip -n leaves the name and the time out of the header, so that the bytes depend on the
+    # text alone.
+    if(NOT QUILLMOOR_GZIP)
+      message(FATAL_ERROR "The package layout compresses its man page and changelog with gzip, "
+                          "which is not installed")
+    endif()
+    foreach(text IN ITEMS doc/quillmoor.6 ${generated}/changelog)
+      cmake_path(ABSOLUTE_PATH text BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+      cmake_path(GET text FILENAME name)
+      add_custom_command(
+        OUTPUT ${generated}/${name}.gz
+        COMMAND ${QUILLMOOR_GZIP} -9n --stdout ${text} > ${generated}/${name}.gz
+        DEPENDS ${text}
+        VERBATIM)
+    endforeach()
+    add_custom_target(quillmoor_compressed_docs ALL DEPENDS ${generated}/quillmoor.6.gz
+                                                            ${generated}/changelog.gz)
+    install(FILES ${generated}/quillmoor.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
+            COMPONENT program)
+    # Debian's own forms of the licence and the changelog, and its lintian overrides, go into the
+    # .deb only; the other packages carry LICENSE itself.
+    install(FILES ${packaging}/copyright ${generated}/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian)
+    install(
+      FILES ${packaging}/lintian-overrides
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+      RENAME quillmoor
+      COMPONENT debian)
+    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
+  else()
+    install(FILES doc/quillmoor.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT program)
+    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+  endif()
+endif()
+
