@@ -5,6 +5,19 @@ if(WIN32)
   # Unpacked from the zip, the program, its README and the licence sit side by side, as plain
   # text with CR LF line breaks, which Notepad shows as they are.
   install(TARGETS quillmoor RUNTIME DESTINATION . COMPONENT program)
+  # The README names the C runtime of its own zip, and the other zip's.
+  if(QUILLMOOR_WINDOWS_RUNTIME STREQUAL "ucrt")
+    string(CONCAT QUILLMOOR_RUNTIME_TEXT
+                  "This zip (its name ends in -ucrt) is built against the Universal C\n"
+                  "Runtime, which Windows 10 and 11 carry, and Windows 7 and 8.1 once their\n"
+                  "Universal C Runtime update is installed. The zip without -ucrt in its\n"
+                  "name is built against msvcrt.dll, which every Windows carries.")
+  else()
+    string(CONCAT QUILLMOOR_RUNTIME_TEXT
+                  "This zip is built against msvcrt.dll, the C runtime that every Windows\n"
+                  "carries (Windows 7, 8.1, 10 and 11 included). The zip whose name ends in\n"
+                  "-ucrt is built against the Universal C Runtime, for Windows 10 and 11.")
+  endif()
   configure_file(${packaging}/README-windows.txt.in ${generated}/README.txt @ONLY
                  NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${generated}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
