@@ -1,5 +1,4 @@
 # Debian release chroots for the CI stages that build on other releases than the machine's own.
-# Sourced by .ci/run.
 
 # The Debian archive that this machine's apt sources name: the first source that is neither the
 # security archive nor a backports or updates suite. No archive host is named here.
@@ -32,7 +31,7 @@ in_chroot() {
 }
 
 # Makes a minimal chroot of a Debian suite with the given packages, once: a chroot that is already
-# complete is kept as it is.
+# complete is kept as it is. A package written PACKAGE? is installed where the suite has it.
 make_chroot() {
   local suite=$1 root=$2
   shift 2
@@ -59,9 +58,18 @@ make_chroot() {
     'path-exclude=/usr/share/man/*' 'path-exclude=/usr/share/info/*' \
     >"$root/etc/dpkg/dpkg.cfg.d/99quillmoor-no-docs"
   echo 'man-db man-db/auto-update boolean false' | in_chroot "$root" debconf-set-selections
-  in_chroot "$root" apt-get -o Acquire::Retries=3 update -qq >>"$root.log" 2>&1 &&
-    in_chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get -o Acquire::Retries=3 \
-      install -y -qq "$@" >>"$root.log" 2>&1 ||
+  in_chroot "$root" apt-get -o Acquire::Retries=3 update -qq >>"$root.log" 2>&1 ||
+    { tail -n 30 "$root.log" >&2; fault "updating the $suite chroot's package lists failed"; }
+  local package packages=()
+  for package in "$@"; do
+    if [[ "$package" == *'?' ]]; then
+      in_chroot "$root" apt-cache show "${package%'?'}" >/dev/null 2>&1 || continue
+      package=${package%'?'}
+    fi
+    packages+=("$package")
+  done
+  in_chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get -o Acquire::Retries=3 \
+    install -y -qq "${packages[@]}" >>"$root.log" 2>&1 ||
     { tail -n 30 "$root.log" >&2; fault "installing the packages into the $suite chroot failed"; }
   in_chroot "$root" apt-get clean
   touch "$root/.complete"

@@ -1,4 +1,4 @@
-# Helpers that every stage may use. Sourced by .ci/run.
+# Helpers that the stages share.
 
 step() { printf '\n== %s\n' "$*"; }
 
@@ -17,15 +17,16 @@ quietly() {
   fi
 }
 
-# The packages of the tree in the current folder, built again without running the tests, which
-# the stages that own them run.
-build_packages() {
+# What the test suite needs to run every test rather than skip one: faketime for the held clock,
+# luit and script (bsdutils) for the menu launcher, prlimit (util-linux) for the limits, python3
+# for the non-blocking descriptors, objdump (binutils) for the libraries the program needs.
+test_suite_needs="libgtest-dev faketime luit bsdutils util-linux python3 binutils"
+
+# The release's source archive, made from the tree by the package preset; prints its path.
+make_source_archive() {
   quietly cmake --preset package
-  quietly cmake --build --preset package
-  quietly cpack --preset package
-  quietly cmake --preset windows
-  quietly cmake --build --preset windows
-  quietly cpack --preset windows
+  quietly cmake --build --preset package --target quillmoor_source_archive
+  only 'build/package/quillmoor-+([0-9.]).tar.gz'
 }
 
 # The one file that a glob names, or a fault.

@@ -1,4 +1,4 @@
-# A stage of .ci/run, which sources this file.
+needs[clang]="$test_suite_needs clang clang-tidy"
 
 # clang-tidy runs as part of the clang build, on the program's own targets.
 stage_clang() { cmake --workflow --preset clang; }

@@ -1,3 +1,3 @@
-# A stage of .ci/run, which sources this file.
+needs[dev]="$test_suite_needs"
 
 stage_dev() { cmake --workflow --preset dev; }

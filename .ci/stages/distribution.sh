@@ -1,14 +1,12 @@
-# A stage of .ci/run, which sources this file.
+needs[distribution]="$test_suite_needs dpkg-dev blhc devscripts"
 
 # The release's source archive, unpacked with no git, configured and built the way debhelper's
 # cmake build system does it, with Debian's build flags, then tested and installed into a staging
 # tree. blhc reads the build log for objects built without the flags, and hardening-check reads
 # the installed program.
 stage_distribution() {
-  quietly cmake --preset package
-  quietly cmake --build --preset package
   local archive listed tracked
-  archive=$(only 'build/package/quillmoor-+([0-9.]).tar.gz')
+  archive=$(make_source_archive)
   listed=$(tar -tzf "$archive" | sed 's#^[^/]*/##')
   tracked=$(git ls-files | LC_ALL=C sort)
   [ "$listed" = "$tracked" ] || fault "$archive does not hold exactly the tracked files"

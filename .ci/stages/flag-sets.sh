@@ -1,5 +1,5 @@
-# A stage of .ci/run, which sources this file. The debian-releases stage runs it in the Debian 13
-# chroot, whose toolchains the flag sets are written for.
+# Written for the toolchains of Debian 13, in whose chroot the debian-releases stage runs it.
+needs[flag-sets]="$test_suite_needs clang libc++-dev libc++abi-dev googletest"
 
 # Distributions' own default flags, as their package builds pass them.
 fedora_cflags="-O2 -flto=auto -ffat-lto-objects -fexceptions -g -grecord-gcc-switches -pipe -Wall
@@ -13,60 +13,48 @@ arch_cflags="-march=x86-64 -mtune=generic -O2 -pipe -fno-plt -fexceptions -Wp,-D
 arch_ldflags="-Wl,-O1 -Wl,--sort-common -Wl,--as-needed -Wl,-z,relro -Wl,-z,now
   -Wl,-z,pack-relative-relocs -flto=auto"
 libcxx_cflags="-O2 -g -fstack-protector-strong -Wp,-D_FORTIFY_SOURCE=2"
-arch_cxxflags="$arch_cflags -Wp,-D_GLIBCXX_ASSERTIONS"
-libcxx_cxxflags="$libcxx_cflags -stdlib=libc++
-  -D_LIBCPP_HARDENING_MODE=_LIBCPP_HARDENING_MODE_EXTENSIVE"
-libcxx_ldflags="-stdlib=libc++"
-# GoogleTest is built against the same C++ library as the tests.
-libcxx_configure="-DQUILLMOOR_GOOGLETEST_SOURCE_DIR=/usr/src/googletest"
 
-# name, C compiler, C++ compiler, CFLAGS, CXXFLAGS, LDFLAGS, more configure options: each a
-# variable's name, or - for none.
-flag_sets=(
-  "fedora-gcc   gcc   g++     fedora_cflags fedora_cflags             fedora_ldflags -"
-  "fedora-clang clang clang++ fedora_cflags fedora_cflags             fedora_ldflags -"
-  "arch-gcc     gcc   g++     arch_cflags   arch_cxxflags             arch_ldflags   -"
-  "arch-clang   clang clang++ arch_cflags   arch_cxxflags             arch_ldflags   -"
-  "libc++       clang clang++ libcxx_cflags libcxx_cxxflags           libcxx_ldflags libcxx_configure"
-)
-
-# The value of a variable named in a row, on one line, or nothing for -.
-row_value() {
-  [ "$1" != - ] || return 0
-  local -a words
-  read -r -d '' -a words <<<"${!1}" || true
-  echo "${words[*]}"
+# Builds the source archive, unpacked, with one set of flags, and runs every test.
+# Usage: check_flag_set ARCHIVE NAME CC CXX CFLAGS CXXFLAGS LDFLAGS [CONFIGURE_OPTION...]
+check_flag_set() {
+  local archive=$1 name=$2 cc=$3 cxx=$4 cflags=$5 cxxflags=$6 ldflags=$7
+  shift 7
+  step "$name"
+  local tree=$work/flag-sets/$name
+  rm -rf "$tree"
+  mkdir -p "$tree"
+  tar -xzf "$archive" -C "$tree" --strip-components=1
+  (
+    cd "$tree"
+    # Each set is written over several lines; the compilers take it on one.
+    export CC=$cc CXX=$cxx CFLAGS=${cflags//$'\n'/ } CXXFLAGS=${cxxflags//$'\n'/ }
+    export LDFLAGS=${ldflags//$'\n'/ }
+    quietly cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=None "$@"
+    quietly cmake --build build
+    ctest --test-dir build --output-on-failure --parallel 4 >"$tree/test.log" 2>&1 ||
+      { tail -n 60 "$tree/test.log" >&2; fault "$name: the tests failed"; }
+    grep -E 'tests passed|library_checks_test|build\.needed_libraries +\.' "$tree/test.log"
+    # The checks that the flags turn on are in the program, with the handler that it carries.
+    if [[ "$CXXFLAGS" == *_GLIBCXX_ASSERTIONS* ]]; then
+      nm -C build/quillmoor | grep -qE ' [Tt] std::__glibcxx_assert_fail' ||
+        fault "$name: the program makes none of the library's checks"
+      echo "the program makes the library's checks and reports a failed one itself"
+    fi
+  )
 }
 
 stage_flag-sets() {
-  quietly cmake --preset package
-  quietly cmake --build --preset package --target quillmoor_source_archive
-  local archive row name cc cxx cflags cxxflags ldflags configure
-  archive=$(only 'build/package/quillmoor-+([0-9.]).tar.gz')
-  for row in "${flag_sets[@]}"; do
-    read -r name cc cxx cflags cxxflags ldflags configure <<<"$row"
-    step "$name"
-    local tree=$work/flag-sets/$name
-    rm -rf "$tree"
-    mkdir -p "$tree"
-    tar -xzf "$archive" -C "$tree" --strip-components=1
-    local -a options
-    read -r -a options <<<"$(row_value "$configure")"
-    (
-      cd "$tree"
-      export CC=$cc CXX=$cxx CFLAGS=$(row_value "$cflags") CXXFLAGS=$(row_value "$cxxflags")
-      export LDFLAGS=$(row_value "$ldflags")
-      quietly cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=None "${options[@]}"
-      quietly cmake --build build
-      ctest --test-dir build --output-on-failure --parallel 4 >"$tree/test.log" 2>&1 ||
-        { tail -n 60 "$tree/test.log" >&2; fault "$name: the tests failed"; }
-      grep -E 'tests passed|library_checks_test|build\.needed_libraries +\.' "$tree/test.log"
-      # The checks that the flags turn on are in the program, with the handler that it carries.
-      if [[ "$CXXFLAGS" == *_GLIBCXX_ASSERTIONS* ]]; then
-        nm -C build/quillmoor | grep -qE ' [Tt] std::__glibcxx_assert_fail' ||
-          fault "$name: the program makes none of the library's checks"
-        echo "the program makes the library's checks and reports a failed one itself"
-      fi
-    )
-  done
+  local archive
+  archive=$(make_source_archive)
+  check_flag_set "$archive" fedora-gcc gcc g++ "$fedora_cflags" "$fedora_cflags" "$fedora_ldflags"
+  check_flag_set "$archive" fedora-clang clang clang++ "$fedora_cflags" "$fedora_cflags" \
+    "$fedora_ldflags"
+  check_flag_set "$archive" arch-gcc gcc g++ "$arch_cflags" "$arch_cflags -Wp,-D_GLIBCXX_ASSERTIONS" \
+    "$arch_ldflags"
+  check_flag_set "$archive" arch-clang clang clang++ "$arch_cflags" \
+    "$arch_cflags -Wp,-D_GLIBCXX_ASSERTIONS" "$arch_ldflags"
+  # GoogleTest is built against the same C++ library as the tests.
+  check_flag_set "$archive" libc++ clang clang++ "$libcxx_cflags" \
+    "$libcxx_cflags -stdlib=libc++ -D_LIBCPP_HARDENING_MODE=_LIBCPP_HARDENING_MODE_EXTENSIVE" \
+    -stdlib=libc++ -DQUILLMOOR_GOOGLETEST_SOURCE_DIR=/usr/src/googletest
 }

@@ -1,4 +1,4 @@
-# A stage of .ci/run, which sources this file.
+needs[format]="clang-format"
 
 stage_format() {
   local sources

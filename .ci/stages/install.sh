@@ -1,4 +1,5 @@
-# A stage of .ci/run, which sources this file.
+# The installed files, the menu entry and its metadata.
+needs[install]="desktop-file-utils appstream"
 
 stage_install() {
   cmake --workflow --preset release

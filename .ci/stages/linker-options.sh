@@ -1,5 +1,3 @@
-# A stage of .ci/run, which sources this file.
-
 # A compiler driver whose linker refuses -z, as Apple's does, standing in for a toolchain that
 # this machine doesn't have.
 make_driver_without_z() {

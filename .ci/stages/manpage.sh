@@ -1,4 +1,4 @@
-# A stage of .ci/run, which sources this file.
+needs[manpage]="man-db"
 
 # The release that the man page names is checked when the build is configured.
 stage_manpage() {

@@ -1,4 +1,4 @@
-# A stage of .ci/run, which sources this file.
+needs[packages]="$test_suite_needs dpkg-dev file rpm rpmlint lintian appstream"
 
 stage_packages() {
   cmake --workflow --preset package
@@ -18,18 +18,18 @@ stage_packages() {
   grep -q '/share/doc/quillmoor/LICENSE$' <<<"$(tar -tzf "$tgz")" || fault "$tgz holds no LICENSE"
   grep -qx /usr/share/doc/quillmoor/LICENSE <<<"$(rpm -qlp "$rpm")" || fault "$rpm holds no LICENSE"
 
-  step "the binary archive's launcher starts the program wherever the archive is unpacked"
-  local unpacked=$work/binary-archive launcher
+  step "the binary archive's launcher finds the program wherever the archive is unpacked"
+  # The package workflow's e2e.menu_launcher runs the launcher of this layout in a terminal; here
+  # the archive must hold the program where that launcher looks for it.
+  local unpacked=$work/binary-archive launcher to_program
   rm -rf "$unpacked"
   mkdir -p "$unpacked"
   tar -xzf "$tgz" -C "$unpacked"
   launcher=$(only "$unpacked/*/libexec/quillmoor/quillmoor-menu")
-  # script gives luit the terminal it needs; the key comes once the prompt has had time to show.
-  (sleep 1 && printf 'x\n') | LC_ALL=C.UTF-8 script --quiet --return --command "sh $launcher" \
-    /dev/null >"$work/binary-archive.out" 2>&1 || fault "the launcher failed"
-  grep -q '^Character generated\.' "$work/binary-archive.out" ||
-    fault "the launcher printed no profile: $(cat "$work/binary-archive.out")"
-  echo "a profile, from $launcher"
+  to_program=$(sed -n 's#^program="$(dirname -- "$0")/\(.*\)"$#\1#p' "$launcher")
+  [ -x "$(dirname "$launcher")/$to_program" ] ||
+    fault "$launcher looks for the program at $to_program, which the archive doesn't hold"
+  echo "$launcher finds $to_program"
 
   step "the program's read-only data is not executable"
   local layout segment flags

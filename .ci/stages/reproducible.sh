@@ -1,4 +1,10 @@
-# A stage of .ci/run, which sources this file.
+needs[reproducible]="@packages @windows reprotest diffoscope-minimal"
+
+# The package workflow with its tests, then the Windows zip. reprotest runs it twice, with the
+# build folder, the time, the umask and the rest of what this machine can vary; it is also the
+# reference that the builds of other users are checked against.
+package_build='cmake --workflow --preset package && cmake --preset windows &&
+  cmake --build --preset windows && cpack --preset windows'
 
 # Checks the packages of another tree against this tree's checksum files.
 same_packages() {
@@ -10,19 +16,9 @@ same_packages() {
 }
 
 stage_reproducible() {
-  build_packages
+  quietly bash -c "$package_build"
 
-  step "another folder, later"
-  local second=$work/second
-  copy_tree "$second"
-  sleep 2
-  (
-    cd "$second"
-    build_packages
-  )
-  same_packages "$second" build/package/*.sha256 build/windows/*.sha256
-
-  step "another user, with umask 002"
+  step "another user"
   # runuser needs root; the user and group variations of reprotest need sudo to another user.
   local other
   other=$(mktemp -d /tmp/quillmoor-other-user.XXXXXX)
@@ -31,8 +27,8 @@ stage_reproducible() {
   chown -R nobody:nogroup "$other"
   (
     cd "$other/tree"
-    quietly runuser -u nobody -- env HOME="$other" sh -c 'umask 002 &&
-      cmake --preset package && cmake --build --preset package && cpack --preset package' 
+    quietly runuser -u nobody -- env HOME="$other" sh -c \
+      'cmake --preset package && cmake --build --preset package && cpack --preset package'
   )
   same_packages "$other/tree" build/package/*.sha256
   rm -rf "$other"
@@ -65,8 +61,7 @@ stage_reproducible() {
   copy_tree "$varied"
   (
     cd "$varied"
-    reprotest --vary=-fileordering,-domain_host,-kernel,-user_group \
-      'cmake --workflow --preset package' \
-      'build/package/*.deb build/package/*.rpm build/package/*.tar.gz'
+    reprotest --vary=-fileordering,-domain_host,-kernel,-user_group "$package_build" \
+      'build/package/*.deb build/package/*.rpm build/package/*.tar.gz build/windows/*.zip'
   )
 }

@@ -1,3 +1,3 @@
-# A stage of .ci/run, which sources this file.
+needs[sanitize]="$test_suite_needs"
 
 stage_sanitize() { cmake --workflow --preset sanitize; }

@@ -1,3 +1,5 @@
+needs[tables]="$test_suite_needs"
+
 # One row of every kind of table changed, each to a text of the same length so that the
 # capacities hold: first names, titles, each topic's values, spouses, lead-ins, attribute lines,
 # and the banner and closing lines.

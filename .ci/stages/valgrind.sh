@@ -1,4 +1,4 @@
-# A stage of .ci/run, which sources this file.
+needs[valgrind]="valgrind"
 
 stage_valgrind() {
   cmake --preset dev >/dev/null

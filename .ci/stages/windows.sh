@@ -1,4 +1,5 @@
-# A stage of .ci/run, which sources this file.
+# The Universal C Runtime's cross compiler comes with Debian 13.
+needs[windows]="g++-mingw-w64-x86-64 g++-mingw-w64-ucrt64? wine wine64 python3-pefile googletest"
 
 # The unit tests, the end-to-end rows and the check of the DLLs run under wine in each workflow;
 # the fault table then runs twice more, since a message of wine's own would show only now and
