@@ -27,17 +27,18 @@ void __glibcxx_assert_fail(const char* file, int line, const char* function,
 #endif
 
 #if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION >= 150000
-// libc++ documents this handler as one that a program may replace. Its noexcept varies between
+// libc++ documents this handler as one that a program may replace. It lives in the library's ABI
+// namespace (std::__1), which the library's own macros open, and its noexcept varies between
 // releases, so the definition takes the declaration's.
-namespace std {
+_LIBCPP_BEGIN_NAMESPACE_STD
 // NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl58-cpp,cert-dcl50-cpp): as declared.
 void __libcpp_verbose_abort(const char* format,
-                            ...) noexcept(noexcept(std::__libcpp_verbose_abort(""))) {
+                            ...) noexcept(noexcept(__libcpp_verbose_abort(""))) {
   std::va_list arguments;
   va_start(arguments, format);
   static_cast<void>(std::vfprintf(stderr, format, arguments));
   va_end(arguments);
   std::abort();
 }
-}  // namespace std
+_LIBCPP_END_NAMESPACE_STD
 #endif

@@ -3,8 +3,14 @@
 #ifndef _GLIBCXX_ASSERTIONS
 #define _GLIBCXX_ASSERTIONS 1
 #endif
+// libc++ 18 and later name their checks by a hardening mode, and ship the assertion handler's
+// header with it; older releases turn them on with _LIBCPP_ENABLE_ASSERTIONS.
+#if __has_include(<__assertion_handler>)
 #ifndef _LIBCPP_HARDENING_MODE
 #define _LIBCPP_HARDENING_MODE _LIBCPP_HARDENING_MODE_DEBUG
+#endif
+#elif !defined(_LIBCPP_ENABLE_ASSERTIONS)
+#define _LIBCPP_ENABLE_ASSERTIONS 1
 #endif
 
 #include <gtest/gtest.h>
@@ -21,7 +27,7 @@ int read_past_the_end(std::array<int, 3>& values) {
   return values[index];
 }
 
-#if defined(_LIBCPP_VERSION) && _LIBCPP_HARDENING_MODE != _LIBCPP_HARDENING_MODE_DEBUG
+#if defined(_LIBCPP_HARDENING_MODE) && _LIBCPP_HARDENING_MODE != _LIBCPP_HARDENING_MODE_DEBUG
 // A build that asks libc++ for its fast or extensive checks gets the library's handler for them,
 // which traps without a word.
 TEST(library_checks_test, out_of_range_index_ends_the_run) {

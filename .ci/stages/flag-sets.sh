@@ -35,8 +35,11 @@ check_flag_set() {
       { tail -n 60 "$tree/test.log" >&2; fault "$name: the tests failed"; }
     grep -E 'tests passed|library_checks_test|build\.needed_libraries +\.' "$tree/test.log"
     # The checks that the flags turn on are in the program, with the handler that it carries.
-    if [[ "$CXXFLAGS" == *_GLIBCXX_ASSERTIONS* ]]; then
-      nm -C build/quillmoor | grep -qE ' [Tt] std::__glibcxx_assert_fail' ||
+    local handler=""
+    [[ "$CXXFLAGS" != *_GLIBCXX_ASSERTIONS* ]] || handler='std::__glibcxx_assert_fail'
+    [[ "$CXXFLAGS" != *_LIBCPP_HARDENING_MODE_DEBUG* ]] || handler='std::__1::__libcpp_verbose_abort'
+    if [ -n "$handler" ]; then
+      nm -C build/quillmoor | grep -qE " [Tt] ${handler}\(" ||
         fault "$name: the program makes none of the library's checks"
       echo "the program makes the library's checks and reports a failed one itself"
     fi
@@ -53,8 +56,12 @@ stage_flag-sets() {
     "$arch_ldflags"
   check_flag_set "$archive" arch-clang clang clang++ "$arch_cflags" \
     "$arch_cflags -Wp,-D_GLIBCXX_ASSERTIONS" "$arch_ldflags"
-  # GoogleTest is built against the same C++ library as the tests.
-  check_flag_set "$archive" libc++ clang clang++ "$libcxx_cflags" \
-    "$libcxx_cflags -stdlib=libc++ -D_LIBCPP_HARDENING_MODE=_LIBCPP_HARDENING_MODE_EXTENSIVE" \
-    -stdlib=libc++ -DQUILLMOOR_GOOGLETEST_SOURCE_DIR=/usr/src/googletest
+  # GoogleTest is built against the same C++ library as the tests. The extensive mode traps at a
+  # failed check; the debug mode reports it through the handler that the program carries.
+  local mode
+  for mode in extensive debug; do
+    check_flag_set "$archive" "libc++-$mode" clang clang++ "$libcxx_cflags" \
+      "$libcxx_cflags -stdlib=libc++ -D_LIBCPP_HARDENING_MODE=_LIBCPP_HARDENING_MODE_${mode^^}" \
+      -stdlib=libc++ -DQUILLMOOR_GOOGLETEST_SOURCE_DIR=/usr/src/googletest
+  done
 }
