@@ -2,12 +2,17 @@ cmake_minimum_required(VERSION 3.25)
 # Checks what the built program needs at run time, from its own headers: the libraries it names
 # and the symbols it carries. It may need the C library and the loader and nothing else; no trace
 # of the C++ runtime may be in it. On Linux it may need no C library newer than OLDEST_GLIBC, and
-# so no GLIBC_ABI_DT_RELR (packed relative relocations) below glibc 2.36, which brought them.
-# Usage: cmake -DOBJDUMP=... -DPROGRAM=... -DPLATFORM=linux|windows-msvcrt|windows-ucrt
-#              [-DOLDEST_GLIBC=2.34]
+# so no GLIBC_ABI_DT_RELR (packed relative relocations) below glibc 2.36, which brought them. A
+# static program (linux-static) may name no library and no loader at all, and may carry no part
+# of the C++ runtime among the symbols linked into it.
+# Usage: cmake -DOBJDUMP=... -DPROGRAM=...
+#              -DPLATFORM=linux|linux-static|windows-msvcrt|windows-ucrt [-DOLDEST_GLIBC=2.34]
 #              -P needed_libraries.cmake
 
-set(allowed_linux "^(libc\\.so\\.6|ld-linux[-a-z0-9_.]*\\.so\\.[0-9]+|ld64\\.so\\.[12])$")
+# glibc's C library and loaders, and musl's: libc.musl-ARCH.so.1 and ld-musl-ARCH.so.1 as Alpine
+# names them, libc.so as Debian's musl does.
+set(allowed_linux
+    "^(libc\\.so\\.6|ld-linux[-a-z0-9_.]*\\.so\\.[0-9]+|ld64\\.so\\.[12]|libc\\.musl-[a-z0-9_]+\\.so\\.1|ld-musl-[a-z0-9_]+\\.so\\.1|libc\\.so)$")
 # Each Windows C runtime: msvcrt.dll, or the Universal C Runtime's api-ms-win-crt-* sets. No C++
 # or compiler runtime DLL (libstdc++-6, libgcc_s_*, libwinpthread-1) is allowed with either.
 set(allowed_windows-msvcrt "^(KERNEL32\\.dll|msvcrt\\.dll)$")
@@ -17,6 +22,10 @@ set(allowed_windows-ucrt "^(KERNEL32\\.dll|api-ms-win-crt-[a-z0-9-]+\\.dll)$")
 # library's own __cxa_finalize, which every C program has, is left out.
 set(runtime_symbol
     "(^|[ \t])(_ZN?K?St|_Zn[wa]|_Zd[la]|_ZT[ISV]|__cxa_|__gxx_personality)|(GLIBCXX|CXXABI|GCC)_[0-9]")
+# In a static program every symbol is its own, the standard headers' templates and the C++
+# library's check handler among them; what may not be there is what only the runtime defines:
+# operator new and delete, type information and vtables, the exception ABI and the unwinder.
+set(runtime_part "(^|[ \t])(_Zn[wa]|_Zd[la]|_ZT[ISV]|__cxa_|__gxx_personality|_Unwind_|__dynamic_cast)")
 
 function(run_objdump output)
   execute_process(
@@ -42,6 +51,28 @@ foreach(line IN LISTS headers)
     list(APPEND libraries ${CMAKE_MATCH_1})
   endif()
 endforeach()
+if(PLATFORM STREQUAL "linux-static")
+  run_objdump(symbols -t)
+  set(faults "")
+  foreach(line IN LISTS headers)
+    if(line MATCHES "^[ \t]*(INTERP|NEEDED)[ \t]")
+      string(STRIP "${line}" line)
+      list(APPEND faults "is not static: ${line}")
+    endif()
+  endforeach()
+  foreach(line IN LISTS symbols)
+    if(line MATCHES "${runtime_part}")
+      string(STRIP "${line}" line)
+      list(APPEND faults "carries ${line}")
+    endif()
+  endforeach()
+  if(faults)
+    list(JOIN faults "\n  " listed)
+    message(FATAL_ERROR "${PROGRAM}:\n  ${listed}")
+  endif()
+  message(STATUS "${PROGRAM} is static: it needs no library and carries no C++ runtime")
+  return()
+endif()
 if(NOT libraries)
   message(FATAL_ERROR "${PROGRAM} names no library at all: not a program of this platform?")
 endif()
