@@ -1,9 +1,10 @@
 // Prints the profile that a given seed yields, the lines between the banner and the closing
 // lines, for the end-to-end tests that hold or read the clock of the real program.
-// Usage: replay_profile libc|msvcrt SEED
+// Usage: replay_profile libc|msvcrt|musl SEED
 //   libc    the generator of the C library that this tool is linked with, std::srand and
 //           std::rand;
-//   msvcrt  the Windows C runtime's generator, whose published recurrence is reproduced here.
+//   msvcrt  the Windows C runtime's generator, and
+//   musl    musl's, each from its published recurrence, on any C library.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,16 +22,20 @@ int next_libc_value(void* /*state*/) { return std::rand(); }
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fputs("usage: replay_profile libc|msvcrt SEED\n", stderr);
+    std::fputs("usage: replay_profile libc|msvcrt|musl SEED\n", stderr);
     return 2;
   }
   const std::string_view generator = argv[1];
   const auto seed = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
   quillmoor::tools::MsvcrtGenerator msvcrt;
+  quillmoor::tools::MuslGenerator musl;
   quillmoor::DrawSource draws{};
   if (generator == "msvcrt") {
     quillmoor::tools::seed_msvcrt(msvcrt, seed);
     draws = quillmoor::tools::msvcrt_source(msvcrt);
+  } else if (generator == "musl") {
+    quillmoor::tools::seed_musl(musl, seed);
+    draws = quillmoor::tools::musl_source(musl);
   } else if (generator == "libc") {
     std::srand(seed);
     draws = quillmoor::DrawSource{[](void*) {}, next_libc_value, nullptr};

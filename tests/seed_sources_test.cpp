@@ -35,6 +35,42 @@ TEST(seed_sources_test, windows_source_follows_the_published_definition) {
   }
 }
 
+// Seeds 0 and 1 differ, and seed 2 follows seed 1 by one value, since the state starts at the
+// seed minus 1.
+TEST(seed_sources_test, musl_source_follows_the_published_definition) {
+  struct Case {
+    std::uint32_t seed;
+    std::array<int, 4> expected;
+  };
+  constexpr Case cases[] = {
+      {1, {0, 740882966, 1616430695, 1708849955}},
+      {0, {2049033599, 2025915578, 1407788582, 829275321}},
+      {2, {740882966, 1616430695, 1708849955, 1669437588}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    MuslGenerator generator;
+    seed_musl(generator, c.seed);
+    for (const int expected : c.expected) {
+      EXPECT_EQ(next_musl_value(generator), expected);
+    }
+  }
+}
+
+#ifdef QUILLMOOR_C_LIBRARY_IS_MUSL
+TEST(seed_sources_test, musl_source_matches_srand_and_rand) {
+  for (const std::uint32_t seed : {0U, 1U, 2147483648U, 4294967295U, 1766318400U}) {
+    SCOPED_TRACE(seed);
+    std::srand(seed);
+    MuslGenerator generator;
+    seed_musl(generator, seed);
+    for (int draw = 0; draw < 100; ++draw) {
+      ASSERT_EQ(next_musl_value(generator), std::rand()) << "draw " << draw;
+    }
+  }
+}
+#endif
+
 TEST(seed_sources_test, sources_hand_out_their_generators_values) {
   MsvcrtGenerator generator;
   seed_msvcrt(generator, 1);

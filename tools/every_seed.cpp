@@ -1,7 +1,7 @@
 // Runs the program's own generation for every seed that srand can be given, on the glibc
-// generator and on the Windows C runtime's, and checks what every profile must satisfy. Prints
-// what it found per generator and exits non-zero when a seed broke a rule.
-// Usage: every_seed [FIRST LAST]   (seeds, inclusive; the default is 0 to 4294967295)
+// generator (where the C library is glibc), the Windows C runtime's and musl's, and checks what
+// every profile must satisfy. Prints what it found per generator and exits non-zero when a seed
+// broke a rule. Usage: every_seed [FIRST LAST]   (seeds, inclusive; the default is 0 to 4294967295)
 
 #include <unistd.h>
 
@@ -211,17 +211,23 @@ struct Range {
 };
 
 struct WorkerFindings {
+#ifdef __GLIBC__
   Findings glibc;
+#endif
   Findings msvcrt;
+  Findings musl;
 };
 
 // Worker `index` of `workers` takes every workers-th chunk of the range, so that all of them
 // move through the seeds side by side and finish together.
 void check_chunks(Range range, unsigned index, unsigned workers, Progress& progress,
                   WorkerFindings& findings) {
+#ifdef __GLIBC__
   Counted<GlibcGenerator> glibc;
   start_glibc(glibc.generator);
+#endif
   Counted<MsvcrtGenerator> msvcrt;
+  Counted<MuslGenerator> musl;
   Character character;
   std::uint64_t done = 0;
   for (std::uint64_t chunk_first = range.first + index * CHUNK; chunk_first <= range.last;
@@ -229,11 +235,15 @@ void check_chunks(Range range, unsigned index, unsigned workers, Progress& progr
     const std::uint64_t chunk_last = std::min(range.last, chunk_first + CHUNK - 1);
     for (std::uint64_t seed = chunk_first; seed <= chunk_last; ++seed) {
       const auto seed32 = static_cast<std::uint32_t>(seed);
+#ifdef __GLIBC__
       seed_glibc(glibc.generator, seed32);
       check_seed<GlibcGenerator, next_glibc_value>(glibc, seed, character, findings.glibc, "glibc");
+#endif
       seed_msvcrt(msvcrt.generator, seed32);
       check_seed<MsvcrtGenerator, next_msvcrt_value>(msvcrt, seed, character, findings.msvcrt,
                                                      "msvcrt");
+      seed_musl(musl.generator, seed32);
+      check_seed<MuslGenerator, next_musl_value>(musl, seed, character, findings.musl, "musl");
     }
     done += chunk_last - chunk_first + 1;
     progress.done.store(done, std::memory_order_relaxed);
@@ -358,19 +368,31 @@ int run(int argc, char** argv) {
 
   WorkerFindings all;
   for (const WorkerFindings& f : findings) {
+#ifdef __GLIBC__
     merge(all.glibc, f.glibc);
+#endif
     merge(all.msvcrt, f.msvcrt);
+    merge(all.musl, f.musl);
   }
   const double per_second = static_cast<double>(range.size()) / seconds;
   std::printf("Seeds %" PRIu64 " to %" PRIu64
-              " on both generators: %u threads, %.1f s, %.0f "
+              " on every generator: %u threads, %.1f s, %.0f "
               "seeds per second, %.0f per thread\n\n",
               range.first, range.last, workers, seconds, per_second, per_second / workers);
+  std::uint64_t broken = 0;
+#ifdef __GLIBC__
   report("glibc (initstate_r, srandom_r, random_r on a 128-byte state, as srand and rand)",
          all.glibc);
   std::printf("\n");
+  broken += all.glibc.broken;
+#endif
   report("Windows C runtime (state * 214013 + 2531011, value = bits 16..30)", all.msvcrt);
-  return all.glibc.broken == 0 && all.msvcrt.broken == 0 ? 0 : 1;
+  std::printf("\n");
+  report(
+      "musl (state * 6364136223846793005 + 1 mod 2^64, value = bits 33..63, seeded with seed - 1)",
+      all.musl);
+  broken += all.msvcrt.broken + all.musl.broken;
+  return broken == 0 ? 0 : 1;
 }
 
 }  // namespace

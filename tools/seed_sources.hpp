@@ -1,7 +1,7 @@
 #pragma once
 
-// The two C runtime generators that a run's seed is fed to, as sources that a tool can seed
-// again and again on any thread: the Windows C runtime's, from its published definition, and,
+// The C runtime generators that a run's seed is fed to, as sources that a tool can seed again and
+// again on any thread: the Windows C runtime's and musl's, from their published definitions, and,
 // where the C library is glibc, glibc's own in its reentrant form.
 
 #include <array>
@@ -30,6 +30,27 @@ inline DrawSource msvcrt_source(MsvcrtGenerator& generator) {
       [](void* /*state*/) {},
       [](void* state) { return next_msvcrt_value(*static_cast<MsvcrtGenerator*>(state)); },
       &generator};
+}
+
+// state = state * 6364136223846793005 + 1 (mod 2^64), value = bits 33..63 of the state; seeded
+// with the seed minus 1, computed in unsigned int, so that seeds 0 and 1 differ.
+struct MuslGenerator {
+  std::uint64_t state = 0;
+};
+
+inline void seed_musl(MuslGenerator& generator, std::uint32_t seed) {
+  generator.state = static_cast<std::uint32_t>(seed - 1U);
+}
+
+inline int next_musl_value(MuslGenerator& generator) {
+  generator.state = generator.state * 6364136223846793005U + 1U;
+  return static_cast<int>(generator.state >> 33U);
+}
+
+inline DrawSource musl_source(MuslGenerator& generator) {
+  return DrawSource{
+      [](void* /*state*/) {},
+      [](void* state) { return next_musl_value(*static_cast<MuslGenerator*>(state)); }, &generator};
 }
 
 #ifdef __GLIBC__
