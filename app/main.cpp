@@ -4,6 +4,7 @@
 #include "app/run_generator.hpp"
 
 int main() {
+  quillmoor::protect_relocated_data();
   quillmoor::ignore_failing_write_signals();
   quillmoor::use_static_stream_buffers();
   quillmoor::use_windows_1252_console();

@@ -10,6 +10,13 @@
 #ifdef _WIN32
 #include <windows.h>
 #endif
+#ifdef QUILLMOOR_STATIC_PROGRAM
+#include <link.h>
+#include <sys/auxv.h>
+#include <sys/mman.h>
+
+#include <cstdint>
+#endif
 
 namespace quillmoor {
 namespace {
@@ -47,6 +54,36 @@ std::int64_t current_calendar_seconds() {
 DrawSource runtime_draw_source() {
   return DrawSource{.seed = seed_from_clock, .next_value = next_runtime_value, .state = nullptr};
 }
+
+#ifdef QUILLMOOR_STATIC_PROGRAM
+// A static program's headers are where the kernel mapped them (AT_PHDR), and the program lies
+// below them by their own address in its image. The protected span ends on the last whole page,
+// as the loader's does, since the rest of that page is writable data.
+void protect_relocated_data() {
+  const auto* const headers = reinterpret_cast<const ElfW(Phdr)*>(getauxval(AT_PHDR));
+  const std::size_t count = getauxval(AT_PHNUM);
+  const std::uintptr_t page_mask = ~(static_cast<std::uintptr_t>(getauxval(AT_PAGESZ)) - 1);
+  std::uintptr_t base = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (headers[i].p_type == PT_PHDR) {
+      base = reinterpret_cast<std::uintptr_t>(headers) - headers[i].p_vaddr;
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (headers[i].p_type != PT_GNU_RELRO) {
+      continue;
+    }
+    const std::uintptr_t start = (base + headers[i].p_vaddr) & page_mask;
+    const std::uintptr_t end = (base + headers[i].p_vaddr + headers[i].p_memsz) & page_mask;
+    if (end > start) {
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): the address is the segment's, from its header.
+      static_cast<void>(mprotect(reinterpret_cast<void*>(start), end - start, PROT_READ));
+    }
+  }
+}
+#else
+void protect_relocated_data() {}
+#endif
 
 void ignore_failing_write_signals() {
 #ifdef SIGPIPE

@@ -12,6 +12,11 @@ std::int64_t current_calendar_seconds();
 // The C runtime's generator: std::srand with the clock when seeded, then std::rand.
 DrawSource runtime_draw_source();
 
+// Makes the data that start-up relocated read-only, as the loader does for a dynamic program and
+// glibc's start does for a static one; musl's static start leaves it writable. Elsewhere it does
+// nothing.
+void protect_relocated_data();
+
 // A write that fails is ignored, also when the system reports it with a signal: a reader that
 // has gone (SIGPIPE) or a file-size limit reached (SIGXFSZ) must not end the run.
 void ignore_failing_write_signals();

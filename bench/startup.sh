@@ -2,14 +2,24 @@
 # Measures one whole run of the program against the floor of a plain C program that does the same
 # work: instructions from exec to exit, peak resident memory and wall-clock time. It prints
 # figures and never fails on them. Needs valgrind, hyperfine and /usr/bin/time.
-# Usage: bench/startup.sh [BUILD_DIR]
+# Usage: bench/startup.sh [--static] [BUILD_DIR]
+#   --static  the static program on musl against the floor built the same way, static and on
+#             musl, with the static preset's toolchain (tools/install-zig.sh installs it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/bench}
+configure=()
+build=build/bench
+if [ "${1:-}" = --static ]; then
+  configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/zig-musl.cmake -DQUILLMOOR_MUSL_PROCESSOR=x86_64)
+  build=build/bench-static
+  shift
+fi
+build=${1:-$build}
 
 # The floor is the CMake target that the resource-limit test runs too, built with the program's
 # own flags.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "${configure[@]}" \
+  >/dev/null
 cmake --build "$build" --target quillmoor startup_floor >/dev/null
 
 work=$(mktemp -d)

@@ -1,5 +1,6 @@
-# Where each file installs: beside the program on Windows, in the FHS layout on Linux, and in
-# the Linux packages' layout (games/, a compressed man page, Debian's own files) when asked.
+# Where each file installs: beside the program on Windows and in the static archive, in the FHS
+# layout on Linux, and in the Linux packages' layout (games/, a compressed man page, Debian's own
+# files) when asked.
 
 if(WIN32)
   # Unpacked from the zip, the program, its README and the licence sit side by side, as plain
@@ -22,6 +23,12 @@ if(WIN32)
                  NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${generated}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${generated}/README.txt ${generated}/LICENSE.txt DESTINATION . COMPONENT program)
+elseif(QUILLMOOR_STATIC_PROGRAM)
+  # The static archive: the program, its man page, the licence and a short README side by side,
+  # to run where it is unpacked.
+  install(TARGETS quillmoor RUNTIME DESTINATION . COMPONENT program)
+  configure_file(${packaging}/README-static.txt.in ${generated}/README.txt @ONLY)
+  install(FILES doc/quillmoor.6 LICENSE ${generated}/README.txt DESTINATION . COMPONENT program)
 else()
   if(QUILLMOOR_PACKAGE_LAYOUT)
     set(program_dir games)

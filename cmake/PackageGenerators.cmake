@@ -9,7 +9,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # Debian's lines of one dot.
 set(CPACK_PACKAGE_DESCRIPTION_FILE ${packaging}/description.txt)
 set(CPACK_STRIP_FILES ON)
-if(NOT WIN32)
+if(QUILLMOOR_STATIC_PROGRAM)
+  # Named by the target's triple, as other static Linux programs are published.
+  set(CPACK_SYSTEM_NAME ${QUILLMOOR_MUSL_PROCESSOR}-linux-musl)
+elseif(NOT WIN32)
   # The binary archive is named after the architecture it runs on.
   set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 elseif(QUILLMOOR_WINDOWS_RUNTIME STREQUAL "ucrt")
@@ -20,6 +23,8 @@ endif()
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+elseif(QUILLMOOR_STATIC_PROGRAM)
+  set(CPACK_GENERATOR TGZ)
 else()
   set(CPACK_GENERATOR DEB TGZ)
   # CPack's RPM generator drives rpmbuild (Debian's rpm package).

@@ -6,9 +6,10 @@
 # On Linux the generator is scripted, so the profile is the expected one of a plain run. A
 # Windows program takes the generator of its C runtime, seeded with the clock, so its output must
 # be the profile of a second of the run's own clock, as the replay tool gives it under the same
-# runner, with every line break written as CR LF.
+# runner, with every line break written as CR LF. A static Linux program has no loader to slip a
+# generator into, so it runs the Linux rows on musl's generator and is judged the same way.
 # Usage: faults.sh RUNNER linux PROGRAM SCRIPTED_RAND_LIBRARY EXPECTED_PROFILE
-#        faults.sh RUNNER windows PROGRAM REPLAY_PROFILE
+#        faults.sh RUNNER windows|static PROGRAM REPLAY_PROFILE
 #   RUNNER is the command that runs a program of the target, ;-separated, empty for none.
 set -u
 platform=$2
@@ -134,7 +135,7 @@ run_program() {
   if [ "$platform" = linux ]; then
     launched_run "$JACK_THE_GAMBLER_VALUES" "$@"
   else
-    timeout 120 "${runner[@]}" "$program" "$@"
+    timeout 120 "${launch_through[@]}" "${runner[@]}" "$program" "$@"
   fi
 }
 
@@ -186,19 +187,24 @@ run_row() {
 }
 
 # The whole output that a second gives, made once per second around the profile that the replay
-# tool prints under the runner. Its standard output is in text mode too, so its line breaks are
-# CR LF as well.
+# tool prints under the runner. On Windows its standard output is in text mode too, so its line
+# breaks are CR LF as well.
 expected_for() {
   local seed=$1
   if [ ! -f "$work/expected.$seed" ]; then
-    "${runner[@]}" "$replay" msvcrt "$seed" </dev/null >"$work/profile.$seed" 2>/dev/null
-    framed_profile "$work/profile.$seed" crlf >"$work/expected.$seed"
+    if [ "$platform" = windows ]; then
+      "${runner[@]}" "$replay" msvcrt "$seed" </dev/null >"$work/profile.$seed" 2>/dev/null
+      framed_profile "$work/profile.$seed" crlf >"$work/expected.$seed"
+    else
+      "${runner[@]}" "$replay" musl "$seed" </dev/null >"$work/profile.$seed" 2>/dev/null
+      framed_profile "$work/profile.$seed" >"$work/expected.$seed"
+    fi
   fi
   echo "$work/expected.$seed"
 }
 
-# Judges a Windows row whose output was read back: the bytes must be those of a second of its
-# window.
+# Judges a row of a program on the clock's generator whose output was read back: the bytes must
+# be those of a second of its window.
 check_clock_profile() {
   local name=$1 status=$2 before=$3 after=$4
   if [ "$status" != 0 ] || [ -s "$work/err" ]; then
@@ -212,7 +218,8 @@ check_clock_profile() {
       return
     fi
   done
-  if [ "$(tr -cd '\n' <"$work/out" | wc -c)" -ne "$(grep -c $'\r$' "$work/out")" ]; then
+  if [ "$platform" = windows ] &&
+    [ "$(tr -cd '\n' <"$work/out" | wc -c)" -ne "$(grep -c $'\r$' "$work/out")" ]; then
     fail "$name" "not every line break is CR LF"
   else
     fail "$name" "no second from $before to $after gives this output"
@@ -222,7 +229,8 @@ check_clock_profile() {
 
 for row in "${rows[@]}"; do
   IFS='|' read -r name platforms output input arguments environment <<<"$row"
-  [[ " $platforms " == *" $platform "* ]] || continue
+  # A static program runs the Linux rows.
+  [[ " $platforms " == *" ${platform/static/linux} "* ]] || continue
   if [[ "$output $input" == *nonblocking_* ]] && [ -z "$python" ]; then
     echo "skip $name: python3 is not installed"
     continue
@@ -243,7 +251,7 @@ for row in "${rows[@]}"; do
   fi
   if [ "$input" = nonblocking_typed_late ] && [ "$took" -lt 550 ]; then
     fail "$name" "the run ended after $took ms, before the character was typed"
-  elif [ "$output" = file ] && [ "$platform" = windows ]; then
+  elif [ "$platform" != linux ] && { [ "$output" = file ] || [[ "$output" == nonblocking_* ]]; }; then
     check_clock_profile "$name" "$status" "$before" "$after"
   elif [ "$output" = file ] || [[ "$output" == nonblocking_* ]]; then
     check_run "$name" "$status" "$expected"
@@ -256,23 +264,28 @@ done
 # must cost next to no processor time, and the run must still end on the character.
 wait_on_non_blocking_input() {
   local -a launch_through=("${nonblocking[@]}" exec 0 --)
-  { sleep 1; printf 'x\n'; } | launched_run "$JACK_THE_GAMBLER_VALUES" >"$work/out" 2>"$work/err"
+  { sleep 1; printf 'x\n'; } | run_program >"$work/out" 2>"$work/err"
 }
-if [ "$platform" = linux ] && [ -n "$python" ]; then
+if [ "$platform" != windows ] && [ -n "$python" ]; then
   TIMEFORMAT='%3R %3U %3S'
+  before=$(date +%s)
   timing=$({ time wait_on_non_blocking_input; } 2>&1)
   status=$?
+  after=$(date +%s)
   read -r elapsed user system <<<"$timing"
   spent=$(awk -v u="$user" -v s="$system" 'BEGIN { print int((u + s) * 1000) }')
   waited=$(awk -v r="$elapsed" 'BEGIN { print int(r * 1000) }')
-  if [ "$status" != 0 ] || [ -s "$work/err" ] || ! cmp -s "$work/out" "$expected"; then
-    check_run "a one-second wait on non-blocking input" "$status" "$expected"
+  name="a one-second wait on non-blocking input"
+  if [ "$status" != 0 ] || [ -s "$work/err" ]; then
+    check_run "$name" "$status"
   elif [ "$waited" -lt 900 ]; then
-    fail "a one-second wait on non-blocking input" "the run ended after $waited ms"
-  elif [ "$spent" -lt 300 ]; then
-    pass "a one-second wait on non-blocking input takes $spent ms of processor time"
+    fail "$name" "the run ended after $waited ms"
+  elif [ "$spent" -ge 300 ]; then
+    fail "$name" "it took $spent ms of processor time in one second"
+  elif [ "$platform" = static ]; then
+    check_clock_profile "$name, $spent ms of processor time" "$status" "$before" "$after"
   else
-    fail "waiting on non-blocking input" "it took $spent ms of processor time in one second"
+    check_run "$name, $spent ms of processor time" "$status" "$expected"
   fi
 fi
 finish

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # With the clock held, the program must print exactly the profile that the C library's generator
 # gives when seeded with that second, truncated to the seed's width; every run in that second
-# prints the same one. Usage: held_clock.sh RUNNER PROGRAM REPLAY_PROFILE
+# prints the same one. A static program has no loader for faketime to reach, so it runs under the
+# dynamic emulator, whose clock faketime holds.
+# Usage: held_clock.sh RUNNER PROGRAM REPLAY_PROFILE [GENERATOR]
+#   GENERATOR is the replay's name for the program's generator: libc (the default) or musl.
 set -u
 program=$2
 replay=$3
+generator=${4:-libc}
 source "$(dirname "$0")/common.sh"
 use_runner "$1"
 require_tool faketime
@@ -13,6 +17,9 @@ export TZ=UTC
 # Under an emulator, faketime holds the clock of the dynamic emulator (qemu-user), which reads the
 # build machine's clock for the target; the static one would not load it. The guest must not load
 # the build machine's faketime library itself.
+if [ "${#runner[@]}" -gt 0 ]; then
+  require_tool "${runner[0]}"
+fi
 if [ "${#runner[@]}" -gt 0 ] && [[ "${runner[0]}" == *-static ]]; then
   dynamic=${runner[0]%-static}
   require_tool "$(basename "$dynamic")"
@@ -33,7 +40,7 @@ for moment in '2026-12-21 12:00:00' '1970-01-01 00:00:07' '2038-01-19 03:14:08' 
   seed=$((seconds % 4294967296))
   run_at "$moment" >"$work/first"
   run_at "$moment" >"$work/again"
-  "${runner[@]}" "$replay" libc "$seed" </dev/null >"$work/profile" 2>&1
+  "${runner[@]}" "$replay" "$generator" "$seed" </dev/null >"$work/profile" 2>&1
   framed_profile "$work/profile" >"$work/expected"
   if ! cmp -s "$work/first" "$work/expected"; then
     fail "$moment" "the profile is not the one seed $seed gives"
