@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 configure=()
 build=build/bench
 if [ "${1:-}" = --static ]; then
-  configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/zig-musl.cmake -DQUILLMOOR_MUSL_PROCESSOR=x86_64)
+  configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/zig.cmake -DQUILLMOOR_ZIG_TARGET=x86_64-linux-musl)
   build=build/bench-static
   shift
 fi

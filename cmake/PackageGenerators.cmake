@@ -11,7 +11,7 @@ set(CPACK_PACKAGE_DESCRIPTION_FILE ${packaging}/description.txt)
 set(CPACK_STRIP_FILES ON)
 if(QUILLMOOR_STATIC_PROGRAM)
   # Named by the target's triple, as other static Linux programs are published.
-  set(CPACK_SYSTEM_NAME ${QUILLMOOR_MUSL_PROCESSOR}-linux-musl)
+  set(CPACK_SYSTEM_NAME ${QUILLMOOR_ZIG_TARGET})
 elseif(NOT WIN32)
   # The binary archive is named after the architecture it runs on.
   set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})

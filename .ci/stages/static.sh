@@ -1,21 +1,32 @@
 needs[static]="$test_suite_needs googletest npm:npm qemu-user qemu-user-static:qemu-aarch64-static"
 
-# The static presets, one per target, each with its archive.
+# The static presets, one per target, each with its archive, and the macOS builds, which can't
+# run here and are only built.
 static_presets=(static static-arm64)
+macos_presets=(macos macos-arm64)
+
+# A workflow whose build must print no warning of the project's own. zig compiles the C library's
+# start files once per target, and they warn of their own.
+warning_free_workflow() {
+  local log=$work/zig-build.log
+  cmake --workflow --preset "$1" 2>&1 | tee "$log"
+  ! grep -F 'warning:' "$log" | grep -v '/lib/libc/musl/' || fault "$1: the build printed warnings"
+}
 
 # Each static workflow builds with warnings as errors and runs its tests, natively or under qemu;
-# then a second clone in another folder builds the same archives byte for byte. zig compiles the
-# C library's own start files once per target, and they warn of their own; only the project's
-# warnings count.
+# then a second clone in another folder builds the same archives byte for byte.
 stage_static() {
   tools/install-zig.sh
-  local preset log=$work/static.log
+  local preset
   for preset in "${static_presets[@]}"; do
     step "$preset"
-    cmake --workflow --preset "$preset" 2>&1 | tee "$log"
-    ! grep -F 'warning:' "$log" | grep -v '/lib/libc/musl/' ||
-      fault "$preset: the build printed warnings"
+    warning_free_workflow "$preset"
     only "build/$preset/quillmoor-+([0-9.])-*-linux-musl.tar.gz"
+  done
+  for preset in "${macos_presets[@]}"; do
+    step "$preset: built, not run"
+    warning_free_workflow "$preset"
+    file "build/$preset/quillmoor"
   done
 
   step "the archives again, from a clone in another folder"
