@@ -5,14 +5,23 @@
 # error and the whole profile. Wherever the floor runs, the program must run too, given the pages
 # that its own file maps beyond the floor's: its code and its tables of text, their pointers and
 # the relocations of those pointers. Both are built with the same hardening and layout.
+# A static program takes no scripted generator, so it runs the table of other limits alone, each
+# output judged against musl's profile of a second of the run, as the replay tool gives it.
 # Usage: limits.sh RUNNER PROGRAM SCRIPTED_RAND_LIBRARY FLOOR EXPECTED_PROFILE
+#        limits.sh RUNNER PROGRAM --replay REPLAY_PROFILE
 #   RUNNER must be empty: under an emulator the limits would measure the emulator.
 # Both get the same generator values, those of the expected profile.
 set -u
 program=$2
-shim=$3
-floor=$4
-expected=$5
+replay=""
+if [ "$3" = --replay ]; then
+  replay=$4
+  shim=""
+else
+  shim=$3
+  floor=$4
+  expected=$5
+fi
 source "$(dirname "$0")/common.sh"
 
 require_tool prlimit readelf
@@ -33,9 +42,6 @@ mapped_pages() {
   done < <(readelf -lW "$1")
   echo "$pages"
 }
-extra_pages=$(($(mapped_pages "$program") - $(mapped_pages "$floor")))
-((extra_pages >= 0)) || extra_pages=0
-echo "the program maps $extra_pages pages more than the floor"
 
 # Runs a binary under one limit with the scripted generator; leaves $work/out and $work/err.
 limited_run() {
@@ -99,11 +105,27 @@ floor_threshold() {
   echo "$high"
 }
 
-for option in as data; do
-  threshold=$(floor_threshold "$option" $((64 * 1024 * 1024)))
-  from=$((threshold > 256 * 1024 ? threshold - 256 * 1024 : 0))
-  sweep "$option" "$from" $((threshold + 256 * 1024)) 4096
-done
+# The whole output of the second in FIRST..LAST whose profile the output begins, or of LAST.
+clock_profile() {
+  local seed
+  for ((seed = $1; seed <= $2; ++seed)); do
+    "$replay" musl "$seed" </dev/null >"$work/profile"
+    framed_profile "$work/profile" >"$work/clock_expected"
+    cmp -s "$work/out" <(head -c "$(wc -c <"$work/out")" "$work/clock_expected") && break
+  done
+  echo "$work/clock_expected"
+}
+
+if [ -z "$replay" ]; then
+  extra_pages=$(($(mapped_pages "$program") - $(mapped_pages "$floor")))
+  ((extra_pages >= 0)) || extra_pages=0
+  echo "the program maps $extra_pages pages more than the floor"
+  for option in as data; do
+    threshold=$(floor_threshold "$option" $((64 * 1024 * 1024)))
+    from=$((threshold > 256 * 1024 ? threshold - 256 * 1024 : 0))
+    sweep "$option" "$from" $((threshold + 256 * 1024)) 4096
+  done
+fi
 
 # name | limit | whether the output is cut short by the limit
 rows=(
@@ -115,8 +137,10 @@ rows=(
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r name limit output <<<"$row"
+  before=$(date +%s)
   limited_run "$program" "$limit"
   status=$?
+  [ -z "$replay" ] || expected=$(clock_profile "$before" "$(date +%s)")
   if [ "$output" = whole ]; then
     check_run "$name" "$status" "$expected"
   elif [ "$status" != 0 ] || [ -s "$work/err" ]; then
