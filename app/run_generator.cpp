@@ -1,13 +1,19 @@
 #include "app/run_generator.hpp"
 
+#include "common/table.hpp"
 #include "generation/character.hpp"
 #include "report/attribute_descriptions.hpp"
 
 namespace quillmoor {
+namespace {
+
+constexpr auto PACKED_BANNER_LINES = pack<BANNER_LINES>();
+
+}  // namespace
 
 void run_generator(const Console& console, DrawSource& draws) {
-  for (const std::string_view line : BANNER_LINES) {
-    print_line(console.out, line);
+  for (std::size_t line = 0; line < BANNER_LINES.size(); ++line) {
+    print_line(console.out, row_of(PACKED_BANNER_LINES, line));
   }
   seed_draws(draws);
   Character character;

@@ -18,7 +18,7 @@ build=${1:-$build}
 
 # The floor is the CMake target that the resource-limit test runs too, built with the program's
 # own flags.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "${configure[@]}" \
+cmake --no-warn-unused-cli -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "${configure[@]}" \
   >/dev/null
 cmake --build "$build" --target quillmoor startup_floor >/dev/null
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <string_view>
 
 #include "common/sex.hpp"
 #include "common/table.hpp"
@@ -24,9 +24,9 @@ int roll(DrawSource& draws, int n);
 // The one draw that bypasses roll: an even value is male, an odd one female.
 Sex draw_sex(DrawSource& draws);
 
-template <typename Row, std::size_t N>
-const Row& roll_row(DrawSource& draws, const std::array<Row, N>& table) {
-  return table[row_index(roll(draws, static_cast<int>(N)))];
+template <std::size_t Rows, std::size_t Chars>
+std::string_view roll_row(DrawSource& draws, const PackedTable<Rows, Chars>& table) {
+  return row_of(table, row_index(roll(draws, static_cast<int>(Rows))));
 }
 
 }  // namespace quillmoor

@@ -1,14 +1,24 @@
 #include "generation/background.hpp"
 
 namespace quillmoor {
+namespace {
+
+constexpr auto VALUE_TEXTS = flatten(VALUE_TABLES);
+constexpr auto PACKED_VALUES = pack<VALUE_TEXTS>();
+constexpr auto PACKED_MALE_SPOUSES = pack<MALE_SPOUSES>();
+constexpr auto PACKED_FEMALE_SPOUSES = pack<FEMALE_SPOUSES>();
+
+}  // namespace
 
 BackgroundDetails draw_background_details(DrawSource& draws, Sex sex) {
+  constexpr std::size_t rows = std::tuple_size_v<ValueTable>;
   BackgroundDetails details{};
   for (std::size_t topic = 0; topic < VALUE_TABLES.size(); ++topic) {
-    details.values[topic] = roll_row(draws, VALUE_TABLES[topic]);
+    const std::size_t row = row_index(roll(draws, static_cast<int>(rows)));
+    details.values[topic] = row_of(PACKED_VALUES, (topic * rows) + row);
   }
   details.values[topic_index(Topic::spouse)] =
-      roll_row(draws, is_male(sex) ? MALE_SPOUSES : FEMALE_SPOUSES);
+      is_male(sex) ? roll_row(draws, PACKED_MALE_SPOUSES) : roll_row(draws, PACKED_FEMALE_SPOUSES);
   return details;
 }
 

@@ -101,13 +101,19 @@ constexpr auto LEAD_INS = std::to_array<LeadIn>({
 
 constexpr std::string_view SENTENCE_END = ". ";
 
+constexpr auto LEAD_IN_TEXTS =
+    texts_by_field(LEAD_INS, &LeadIn::opening, &LeadIn::later_male, &LeadIn::later_female);
+constexpr std::size_t LEAD_IN_FORMS = LEAD_IN_TEXTS.size() / LEAD_INS.size();
+constexpr auto PACKED_LEAD_INS = pack<LEAD_IN_TEXTS>();
+
 // The lead-in that a topic takes as the paragraph's sentence number sentence_index, from 0.
 constexpr std::string_view lead_in_for(Topic topic, int sentence_index, Sex sex) {
-  const LeadIn& lead_in = LEAD_INS[topic_index(topic)];
-  if (sentence_index == 0) {
-    return lead_in.opening;
+  // The forms in the order of LEAD_IN_TEXTS: the opening one, then the later ones by sex.
+  std::size_t form = 0;
+  if (sentence_index != 0) {
+    form = is_male(sex) ? 1 : 2;
   }
-  return is_male(sex) ? lead_in.later_male : lead_in.later_female;
+  return row_of(PACKED_LEAD_INS, (topic_index(topic) * LEAD_IN_FORMS) + form);
 }
 
 constexpr bool every_value_and_lead_in_filled() {

@@ -7,6 +7,10 @@ namespace {
 constexpr int ORDER_ROLLS = 10;
 constexpr int FIRST_THE_TITLE_RESULTS = 5;
 
+constexpr auto PACKED_MALE_FIRST_NAMES = pack<MALE_FIRST_NAMES>();
+constexpr auto PACKED_FEMALE_FIRST_NAMES = pack<FEMALE_FIRST_NAMES>();
+constexpr auto PACKED_TITLES = pack<TITLES>();
+
 }  // namespace
 
 FullName build_full_name(DrawSource& draws, Sex sex) {
@@ -19,10 +23,13 @@ FullName build_full_name(DrawSource& draws, Sex sex) {
 }
 
 std::string_view pick_first_name(DrawSource& draws, Sex sex) {
-  return roll_row(draws, is_male(sex) ? MALE_FIRST_NAMES : FEMALE_FIRST_NAMES);
+  if (is_male(sex)) {
+    return roll_row(draws, PACKED_MALE_FIRST_NAMES);
+  }
+  return roll_row(draws, PACKED_FEMALE_FIRST_NAMES);
 }
 
-std::string_view pick_title(DrawSource& draws) { return roll_row(draws, TITLES); }
+std::string_view pick_title(DrawSource& draws) { return roll_row(draws, PACKED_TITLES); }
 
 FullName compose_full_name(NameOrder order, std::string_view first_name, std::string_view title) {
   FullName full_name;

@@ -4,11 +4,20 @@
 #include "common/table.hpp"
 
 namespace quillmoor {
+namespace {
+
+// Bands in attribute order, each with its male line, then its female one.
+constexpr auto DESCRIPTION_TEXTS =
+    texts_by_field(flatten(DESCRIPTIONS), &Description::male, &Description::female);
+constexpr std::size_t LINES_PER_BAND = 2;
+constexpr auto PACKED_DESCRIPTIONS = pack<DESCRIPTION_TEXTS>();
+
+}  // namespace
 
 std::string_view describe_attribute(Attribute which, int score, Sex sex) {
-  const Description& line =
-      DESCRIPTIONS[static_cast<std::size_t>(which)][row_index(band_of(score))];
-  return is_male(sex) ? line.male : line.female;
+  const std::size_t band =
+      (static_cast<std::size_t>(which) * BAND_COUNT) + row_index(band_of(score));
+  return row_of(PACKED_DESCRIPTIONS, (LINES_PER_BAND * band) + (is_male(sex) ? 0 : 1));
 }
 
 void print_report(std::FILE* out, std::string_view background, Sex sex,

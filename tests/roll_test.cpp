@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
+#include <string_view>
 
 #include "scripted_draws.hpp"
 
@@ -52,14 +54,16 @@ TEST(roll_test, sex_is_male_for_even_values_and_female_for_odd_ones) {
   }
 }
 
+constexpr auto ROWS = std::to_array<std::string_view>({"a", "", "three"});
+constexpr auto PACKED_ROWS = pack<ROWS>();
+
 TEST(roll_test, roll_row_selects_row_n_for_result_n) {
-  constexpr std::array<int, 3> table{10, 20, 30};
   ScriptedDraws script{{0, 1, 2, 3}};
   DrawSource draws = scripted_source(script);
-  EXPECT_EQ(roll_row(draws, table), 10);
-  EXPECT_EQ(roll_row(draws, table), 20);
-  EXPECT_EQ(roll_row(draws, table), 30);
-  EXPECT_EQ(roll_row(draws, table), 10);
+  EXPECT_EQ(roll_row(draws, PACKED_ROWS), "a");
+  EXPECT_EQ(roll_row(draws, PACKED_ROWS), "");
+  EXPECT_EQ(roll_row(draws, PACKED_ROWS), "three");
+  EXPECT_EQ(roll_row(draws, PACKED_ROWS), "a");
 }
 
 }  // namespace

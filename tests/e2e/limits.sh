@@ -3,8 +3,8 @@
 # the same limits and the same scripted generator. At every limit the program is either refused
 # by the loader before it starts (status 127) or runs to its end: status 0, nothing on standard
 # error and the whole profile. Wherever the floor runs, the program must run too, given the pages
-# that its own file maps beyond the floor's: its code and its tables of text, their pointers and
-# the relocations of those pointers. Both are built with the same hardening and layout.
+# that its own file maps beyond the floor's: its code and its tables of text. Both are built with
+# the same hardening and layout.
 # A static program takes no scripted generator, so it runs the table of other limits alone, each
 # output judged against musl's profile of a second of the run, as the replay tool gives it.
 # Usage: limits.sh RUNNER PROGRAM SCRIPTED_RAND_LIBRARY FLOOR EXPECTED_PROFILE
