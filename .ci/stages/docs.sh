@@ -36,7 +36,8 @@ run_marked_blocks() {
       step "$document: $(cat "$block")"
       (cd "$copy" && bash -euo pipefail "$block" <<<x >"${block%.sh}.out" 2>&1) ||
         { tail -n 40 "${block%.sh}.out" >&2; fault "a command of $document failed"; }
-      tail -n 3 "${block%.sh}.out"
+      # The program's prompt ends without a line break; the log's next line starts on its own.
+      tail -n 3 "${block%.sh}.out" | sed '$a\'
       count=$((count + 1))
     done
   done
