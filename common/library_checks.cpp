@@ -9,7 +9,7 @@
 // Any of the library's headers defines the macros that tell which library this is.
 #include <array>
 
-#if defined(_GLIBCXX_RELEASE) && _GLIBCXX_RELEASE >= 13
+#if defined(_GLIBCXX_RELEASE) && _GLIBCXX_RELEASE >= 12
 // Older libstdc++ reports a failed check with an inline function of its own headers.
 namespace std {
 // NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl58-cpp): the name the library calls.

@@ -39,7 +39,10 @@ check_flag_set() {
     [[ "$CXXFLAGS" != *_GLIBCXX_ASSERTIONS* ]] || handler='std::__glibcxx_assert_fail'
     [[ "$CXXFLAGS" != *_LIBCPP_HARDENING_MODE_DEBUG* ]] || handler='std::__1::__libcpp_verbose_abort'
     if [ -n "$handler" ]; then
-      nm -C build/quillmoor | grep -qE " [Tt] ${handler}\(" ||
+      # Read whole: grep -q stops at its match, and nm, cut short, would fail the pipeline.
+      local symbols
+      symbols=$(nm -C build/quillmoor)
+      grep -qE " [Tt] ${handler}\(" <<<"$symbols" ||
         fault "$name: the program makes none of the library's checks"
       echo "the program makes the library's checks and reports a failed one itself"
     fi
