@@ -14,6 +14,17 @@ arch_ldflags="-Wl,-O1 -Wl,--sort-common -Wl,--as-needed -Wl,-z,relro -Wl,-z,now
   -Wl,-z,pack-relative-relocs -flto=auto"
 libcxx_cflags="-O2 -g -fstack-protector-strong -Wp,-D_FORTIFY_SOURCE=2"
 
+# The checks that the flags turn on are in the program, with the handler that it carries.
+# Usage: check_library_handler NAME PROGRAM HANDLER
+check_library_handler() {
+  # Read whole: grep -q stops at its match, and nm, cut short, would fail the pipeline.
+  local symbols
+  symbols=$(nm -C "$2")
+  grep -qE " [Tt] ${3}\(" <<<"$symbols" ||
+    fault "$1: the program makes none of the library's checks"
+  echo "the program makes the library's checks and reports a failed one itself"
+}
+
 # Builds the source archive, unpacked, with one set of flags, and runs every test.
 # Usage: check_flag_set ARCHIVE NAME CC CXX CFLAGS CXXFLAGS LDFLAGS [CONFIGURE_OPTION...]
 check_flag_set() {
@@ -34,18 +45,10 @@ check_flag_set() {
     ctest --test-dir build --output-on-failure --parallel 4 >"$tree/test.log" 2>&1 ||
       { tail -n 60 "$tree/test.log" >&2; fault "$name: the tests failed"; }
     grep -E 'tests passed|library_checks_test|build\.needed_libraries +\.' "$tree/test.log"
-    # The checks that the flags turn on are in the program, with the handler that it carries.
     local handler=""
     [[ "$CXXFLAGS" != *_GLIBCXX_ASSERTIONS* ]] || handler='std::__glibcxx_assert_fail'
     [[ "$CXXFLAGS" != *_LIBCPP_HARDENING_MODE_DEBUG* ]] || handler='std::__1::__libcpp_verbose_abort'
-    if [ -n "$handler" ]; then
-      # Read whole: grep -q stops at its match, and nm, cut short, would fail the pipeline.
-      local symbols
-      symbols=$(nm -C build/quillmoor)
-      grep -qE " [Tt] ${handler}\(" <<<"$symbols" ||
-        fault "$name: the program makes none of the library's checks"
-      echo "the program makes the library's checks and reports a failed one itself"
-    fi
+    [ -z "$handler" ] || check_library_handler "$name" build/quillmoor "$handler"
   )
 }
 
