@@ -22,6 +22,29 @@ quietly() {
 # for the non-blocking descriptors, objdump (binutils) for the libraries the program needs.
 test_suite_needs="libgtest-dev faketime luit bsdutils util-linux python3 binutils"
 
+# Runs a workflow preset, which builds with warnings as errors, and reads its log for the linker's
+# warnings too, which no compiler flag turns into errors. Warnings from files whose path has
+# IGNORED, a toolchain's own sources, don't count.
+# Usage: warning_free_workflow PRESET [IGNORED]
+warning_free_workflow() {
+  local log=$work/workflow.log warnings
+  cmake --workflow --preset "$1" 2>&1 | tee "$log"
+  warnings=$(grep -F 'warning:' "$log" || true)
+  [ -z "${2:-}" ] || warnings=$(grep -vF "$2" <<<"$warnings" || true)
+  [ -z "$warnings" ] || fault "$1: the build printed warnings"
+}
+
+# The checks that the flags turn on are in the program, with the handler that it carries.
+# Usage: check_library_handler NAME PROGRAM HANDLER
+check_library_handler() {
+  # Read whole: grep -q stops at its match, and nm, cut short, would fail the pipeline.
+  local symbols
+  symbols=$(nm -C "$2")
+  grep -qE " [Tt] ${3}\(" <<<"$symbols" ||
+    fault "$1: the program makes none of the library's checks"
+  echo "the program makes the library's checks and reports a failed one itself"
+}
+
 # The release's source archive, made from the tree by the package preset; prints its path.
 make_source_archive() {
   quietly cmake --preset package

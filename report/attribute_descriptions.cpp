@@ -9,7 +9,8 @@ namespace {
 // Bands in attribute order, each with its male line, then its female one.
 constexpr auto DESCRIPTION_TEXTS =
     texts_by_field(flatten(DESCRIPTIONS), &Description::male, &Description::female);
-constexpr std::size_t LINES_PER_BAND = 2;
+constexpr std::size_t LINES_PER_BAND =
+    DESCRIPTION_TEXTS.size() / (DESCRIPTIONS.size() * BAND_COUNT);
 constexpr auto PACKED_DESCRIPTIONS = pack<DESCRIPTION_TEXTS>();
 
 }  // namespace

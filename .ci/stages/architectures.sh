@@ -7,13 +7,10 @@ architecture_rows() {
 needs[architectures]="$test_suite_needs googletest qemu-user qemu-user-static:qemu-aarch64-static
   $(architecture_rows | awk '{ printf "g++-%s ", $2 }')"
 
-# Each architecture's workflow builds with warnings as errors; the log is read for the linker's
-# warnings too, which no compiler flag turns into errors.
 stage_architectures() {
-  local architecture triplet log=$work/architecture.log
+  local architecture triplet
   while read -r architecture triplet; do
     step "$architecture ($triplet)"
-    cmake --workflow --preset "$architecture" 2>&1 | tee "$log"
-    ! grep -F 'warning:' "$log" || fault "$architecture: the build printed warnings"
+    warning_free_workflow "$architecture"
   done < <(architecture_rows)
 }

@@ -14,17 +14,6 @@ arch_ldflags="-Wl,-O1 -Wl,--sort-common -Wl,--as-needed -Wl,-z,relro -Wl,-z,now
   -Wl,-z,pack-relative-relocs -flto=auto"
 libcxx_cflags="-O2 -g -fstack-protector-strong -Wp,-D_FORTIFY_SOURCE=2"
 
-# The checks that the flags turn on are in the program, with the handler that it carries.
-# Usage: check_library_handler NAME PROGRAM HANDLER
-check_library_handler() {
-  # Read whole: grep -q stops at its match, and nm, cut short, would fail the pipeline.
-  local symbols
-  symbols=$(nm -C "$2")
-  grep -qE " [Tt] ${3}\(" <<<"$symbols" ||
-    fault "$1: the program makes none of the library's checks"
-  echo "the program makes the library's checks and reports a failed one itself"
-}
-
 # Builds the source archive, unpacked, with one set of flags, and runs every test.
 # Usage: check_flag_set ARCHIVE NAME CC CXX CFLAGS CXXFLAGS LDFLAGS [CONFIGURE_OPTION...]
 check_flag_set() {
