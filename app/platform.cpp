@@ -3,6 +3,7 @@
 #include <array>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -14,12 +15,19 @@
 #include <link.h>
 #include <sys/auxv.h>
 #include <sys/mman.h>
-
-#include <cstdint>
 #endif
 
 namespace quillmoor {
 namespace {
+
+// The current calendar time in whole seconds.
+std::int64_t current_calendar_seconds() {
+#ifdef _WIN32
+  return _time64(nullptr);
+#else
+  return static_cast<std::int64_t>(std::time(nullptr));
+#endif
+}
 
 // Truncating to the seed's width keeps two runs in the same second on the same profile.
 void seed_from_clock(void* /*state*/) {
@@ -41,14 +49,6 @@ std::array<char, INPUT_BUFFER_SIZE> input_buffer;
 void use_static_stream_buffers() {
   static_cast<void>(std::setvbuf(stdout, output_buffer.data(), _IOFBF, output_buffer.size()));
   static_cast<void>(std::setvbuf(stdin, input_buffer.data(), _IOFBF, input_buffer.size()));
-}
-
-std::int64_t current_calendar_seconds() {
-#ifdef _WIN32
-  return _time64(nullptr);
-#else
-  return static_cast<std::int64_t>(std::time(nullptr));
-#endif
 }
 
 DrawSource runtime_draw_source() {

@@ -1,13 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "common/roll.hpp"
 
 namespace quillmoor {
-
-// The current calendar time in whole seconds.
-std::int64_t current_calendar_seconds();
 
 // The C runtime's generator: std::srand with the clock when seeded, then std::rand.
 DrawSource runtime_draw_source();

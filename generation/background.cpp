@@ -3,22 +3,46 @@
 namespace quillmoor {
 namespace {
 
-constexpr auto VALUE_TEXTS = flatten(VALUE_TABLES);
-constexpr auto PACKED_VALUES = pack<VALUE_TEXTS>();
+constexpr auto PACKED_HOMETOWNS = pack<HOMETOWNS>();
+constexpr auto PACKED_HOBBIES = pack<HOBBIES>();
+constexpr auto PACKED_LIFE_MOMENTS = pack<LIFE_MOMENTS>();
+constexpr auto PACKED_SONGS = pack<SONGS>();
+constexpr auto PACKED_CHILDHOOD_MEMORIES = pack<CHILDHOOD_MEMORIES>();
+constexpr auto PACKED_ENEMIES = pack<ENEMIES>();
+constexpr auto PACKED_MASTERIES = pack<MASTERIES>();
 constexpr auto PACKED_MALE_SPOUSES = pack<MALE_SPOUSES>();
 constexpr auto PACKED_FEMALE_SPOUSES = pack<FEMALE_SPOUSES>();
+
+std::string_view roll_value(DrawSource& draws, Topic topic, Sex sex) {
+  switch (topic) {
+    case Topic::hometown:
+      return roll_row(draws, PACKED_HOMETOWNS);
+    case Topic::hobby:
+      return roll_row(draws, PACKED_HOBBIES);
+    case Topic::life_moment:
+      return roll_row(draws, PACKED_LIFE_MOMENTS);
+    case Topic::song:
+      return roll_row(draws, PACKED_SONGS);
+    case Topic::childhood_memory:
+      return roll_row(draws, PACKED_CHILDHOOD_MEMORIES);
+    case Topic::enemy:
+      return roll_row(draws, PACKED_ENEMIES);
+    case Topic::mastery:
+      return roll_row(draws, PACKED_MASTERIES);
+    case Topic::spouse:
+      break;
+  }
+  return is_male(sex) ? roll_row(draws, PACKED_MALE_SPOUSES)
+                      : roll_row(draws, PACKED_FEMALE_SPOUSES);
+}
 
 }  // namespace
 
 BackgroundDetails draw_background_details(DrawSource& draws, Sex sex) {
-  constexpr std::size_t rows = std::tuple_size_v<ValueTable>;
   BackgroundDetails details{};
-  for (std::size_t topic = 0; topic < VALUE_TABLES.size(); ++topic) {
-    const std::size_t row = row_index(roll(draws, static_cast<int>(rows)));
-    details.values[topic] = row_of(PACKED_VALUES, (topic * rows) + row);
+  for (int topic = 1; topic <= TOPIC_COUNT; ++topic) {
+    details.values[row_index(topic)] = roll_value(draws, Topic{topic}, sex);
   }
-  details.values[topic_index(Topic::spouse)] =
-      is_male(sex) ? roll_row(draws, PACKED_MALE_SPOUSES) : roll_row(draws, PACKED_FEMALE_SPOUSES);
   return details;
 }
 

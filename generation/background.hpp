@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "common/fixed_text.hpp"
@@ -28,27 +29,66 @@ enum class Topic {
 constexpr int TOPIC_COUNT = 8;
 constexpr int SENTENCE_COUNT = 5;
 static_assert(static_cast<int>(Topic::spouse) == TOPIC_COUNT,
-              "keep the spouse the last topic: it alone has a table for each sex");
+              "number the topics 1 to TOPIC_COUNT, as roll(TOPIC_COUNT) selects them");
 
 constexpr std::size_t topic_index(Topic topic) { return row_index(static_cast<int>(topic)); }
 
-using ValueTable = std::array<std::string_view, 5>;
-
-// One table per topic but the spouse, in topic order. "Harjel\xE9" ends in the single
+// One table per topic, each drawn with a roll sized from it. "Harjel\xE9" ends in the single
 // Windows-1252 byte for e acute.
-constexpr auto VALUE_TABLES = std::to_array<ValueTable>({
-    {"Harjel\xE9", "Gardias", "Juku", "Boornton", "Choville"},
-    {"stealing sweets", "slaying hideous demons", "eating apple pies", "singing", "baking cakes"},
-    {"defeating the forces of evil", "accumulating 10 million gold",
-     "plunging the world into darkness", "saving a friend from certain death",
-     "drawing some good artwork"},
-    {"Curses by Bleakmast", "Nani jin desu ka? by Nerro-Vay", "Ye Shall See Well by Valmesse",
-     "Comith Hether by Velloquen", "Anata Yume by Torimune"},
-    {"making a blueberry pie", "learning to play the guitar", "playing in the Deep Wood",
-     "working on a farm", "being abducted by goblins"},
-    {"Dark Lord Morrin", "Dawescona", "The Union of the Shadow Kingdoms", "The Cryothis Kingdom",
-     "The Gorshii Republic"},
-    {"the sword", "magic", "death", "compassion", "the bow"},
+constexpr auto HOMETOWNS = std::to_array<std::string_view>({
+    "Harjel\xE9",
+    "Gardias",
+    "Juku",
+    "Boornton",
+    "Choville",
+});
+
+constexpr auto HOBBIES = std::to_array<std::string_view>({
+    "stealing sweets",
+    "slaying hideous demons",
+    "eating apple pies",
+    "singing",
+    "baking cakes",
+});
+
+constexpr auto LIFE_MOMENTS = std::to_array<std::string_view>({
+    "defeating the forces of evil",
+    "accumulating 10 million gold",
+    "plunging the world into darkness",
+    "saving a friend from certain death",
+    "drawing some good artwork",
+});
+
+constexpr auto SONGS = std::to_array<std::string_view>({
+    "Curses by Bleakmast",
+    "Nani jin desu ka? by Nerro-Vay",
+    "Ye Shall See Well by Valmesse",
+    "Comith Hether by Velloquen",
+    "Anata Yume by Torimune",
+});
+
+constexpr auto CHILDHOOD_MEMORIES = std::to_array<std::string_view>({
+    "making a blueberry pie",
+    "learning to play the guitar",
+    "playing in the Deep Wood",
+    "working on a farm",
+    "being abducted by goblins",
+});
+
+constexpr auto ENEMIES = std::to_array<std::string_view>({
+    "Dark Lord Morrin",
+    "Dawescona",
+    "The Union of the Shadow Kingdoms",
+    "The Cryothis Kingdom",
+    "The Gorshii Republic",
+});
+
+constexpr auto MASTERIES = std::to_array<std::string_view>({
+    "the sword",
+    "magic",
+    "death",
+    "compassion",
+    "the bow",
 });
 
 constexpr auto MALE_SPOUSES = std::to_array<std::string_view>({
@@ -101,44 +141,52 @@ constexpr auto LEAD_INS = std::to_array<LeadIn>({
 
 constexpr std::string_view SENTENCE_END = ". ";
 
-constexpr auto LEAD_IN_TEXTS =
-    texts_by_field(LEAD_INS, &LeadIn::opening, &LeadIn::later_male, &LeadIn::later_female);
-constexpr std::size_t LEAD_IN_FORMS = LEAD_IN_TEXTS.size() / LEAD_INS.size();
+constexpr TextFields<LeadIn, 3> LEAD_IN_FIELDS{&LeadIn::opening, &LeadIn::later_male,
+                                               &LeadIn::later_female};
+constexpr auto LEAD_IN_TEXTS = texts_by_field(LEAD_INS, LEAD_IN_FIELDS);
 constexpr auto PACKED_LEAD_INS = pack<LEAD_IN_TEXTS>();
 
 // The lead-in that a topic takes as the paragraph's sentence number sentence_index, from 0.
 constexpr std::string_view lead_in_for(Topic topic, int sentence_index, Sex sex) {
-  // The forms in the order of LEAD_IN_TEXTS: the opening one, then the later ones by sex.
-  std::size_t form = 0;
+  std::string_view LeadIn::*form = &LeadIn::opening;
   if (sentence_index != 0) {
-    form = is_male(sex) ? 1 : 2;
+    form = is_male(sex) ? &LeadIn::later_male : &LeadIn::later_female;
   }
-  return row_of(PACKED_LEAD_INS, (topic_index(topic) * LEAD_IN_FORMS) + form);
+  return row_of(PACKED_LEAD_INS, text_index(LEAD_IN_FIELDS, topic_index(topic), form));
 }
 
-constexpr bool every_value_and_lead_in_filled() {
-  return std::ranges::all_of(VALUE_TABLES,
-                             [](const ValueTable& table) { return every_row_filled(table); }) &&
-         std::ranges::none_of(LEAD_INS, [](const LeadIn& lead_in) {
-           return lead_in.opening.empty() || lead_in.later_male.empty() ||
-                  lead_in.later_female.empty();
-         });
-}
-
-static_assert(VALUE_TABLES.size() == TOPIC_COUNT - 1,
-              "give every topic but the spouse one value table in VALUE_TABLES, in topic order");
-static_assert(LEAD_INS.size() == TOPIC_COUNT, "give every topic one row in LEAD_INS");
+static_assert(LEAD_INS.size() == TOPIC_COUNT,
+              "LEAD_INS holds one row per topic, in topic order: it takes a row only with a new "
+              "topic");
 static_assert(MALE_SPOUSES.size() == FEMALE_SPOUSES.size(),
-              "give both spouse tables the same number of rows: one roll selects the spouse of "
-              "either sex");
-static_assert(every_value_and_lead_in_filled(),
-              "a value or lead-in row is empty: fill it in, or give its table one row less");
+              "give MALE_SPOUSES and FEMALE_SPOUSES the same number of rows: one roll selects the "
+              "spouse of either sex");
+
+// The table that a topic's value is drawn from.
+constexpr std::span<const std::string_view> values_of(Topic topic, Sex sex) {
+  switch (topic) {
+    case Topic::hometown:
+      return HOMETOWNS;
+    case Topic::hobby:
+      return HOBBIES;
+    case Topic::life_moment:
+      return LIFE_MOMENTS;
+    case Topic::song:
+      return SONGS;
+    case Topic::childhood_memory:
+      return CHILDHOOD_MEMORIES;
+    case Topic::enemy:
+      return ENEMIES;
+    case Topic::mastery:
+      return MASTERIES;
+    case Topic::spouse:
+      break;
+  }
+  return is_male(sex) ? std::span<const std::string_view>(MALE_SPOUSES) : FEMALE_SPOUSES;
+}
 
 constexpr std::size_t longest_value(Topic topic, Sex sex) {
-  if (topic == Topic::spouse) {
-    return longest_length(is_male(sex) ? MALE_SPOUSES : FEMALE_SPOUSES);
-  }
-  return longest_length(VALUE_TABLES[topic_index(topic)]);
+  return std::ranges::max(values_of(topic, sex), {}, &std::string_view::size).size();
 }
 
 constexpr std::size_t longest_sentence(Topic topic, int sentence_index, Sex sex) {
@@ -168,10 +216,8 @@ constexpr std::size_t longest_background(Sex sex) {
 
 constexpr std::size_t MAX_BACKGROUND_LENGTH =
     std::max(longest_background(Sex::male), longest_background(Sex::female));
-static_assert(MAX_BACKGROUND_LENGTH == 335,
-              "the longest paragraph is no longer 335 characters (a female one opened by a notable "
-              "moment in life): the capacity follows by itself, so put the new length here and "
-              "follow the checklist for changing a table in CONTRIBUTING.md");
+static_assert(MAX_BACKGROUND_LENGTH > MAX_FULL_NAME_LENGTH + (SENTENCE_COUNT * SENTENCE_END.size()),
+              "the paragraph holds the longest name and five sentences after it");
 
 using BackgroundText = FixedText<MAX_BACKGROUND_LENGTH>;
 

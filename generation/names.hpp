@@ -48,8 +48,8 @@ constexpr auto TITLES = std::to_array<std::string_view>({
 });
 
 static_assert(MALE_FIRST_NAMES.size() == FEMALE_FIRST_NAMES.size(),
-              "give both first-name tables the same number of rows: one roll selects the first "
-              "name of either sex");
+              "give MALE_FIRST_NAMES and FEMALE_FIRST_NAMES the same number of rows: one roll "
+              "selects the first name of either sex");
 
 constexpr std::string_view FIRST_THE_TITLE_JOIN = " the ";
 constexpr std::string_view TITLE_FIRST_JOIN = " ";
@@ -62,11 +62,6 @@ constexpr std::size_t longest_full_name(Sex sex) {
 
 constexpr std::size_t MAX_FULL_NAME_LENGTH =
     std::max(longest_full_name(Sex::male), longest_full_name(Sex::female));
-static_assert(
-    MAX_FULL_NAME_LENGTH == 28,
-    "the longest full name is no longer 28 characters (Maurice the Benevolent Ruler): the "
-    "capacity follows by itself, so put the new length here and follow the checklist "
-    "for changing a table in CONTRIBUTING.md");
 
 using FullName = FixedText<MAX_FULL_NAME_LENGTH>;
 

@@ -7,10 +7,9 @@ namespace quillmoor {
 namespace {
 
 // Bands in attribute order, each with its male line, then its female one.
+constexpr TextFields<Description, 2> DESCRIPTION_FIELDS{&Description::male, &Description::female};
 constexpr auto DESCRIPTION_TEXTS =
-    texts_by_field(flatten(DESCRIPTIONS), &Description::male, &Description::female);
-constexpr std::size_t LINES_PER_BAND =
-    DESCRIPTION_TEXTS.size() / (DESCRIPTIONS.size() * BAND_COUNT);
+    texts_by_field(flatten<ATTRIBUTE_COUNT * BAND_COUNT>(DESCRIPTIONS), DESCRIPTION_FIELDS);
 constexpr auto PACKED_DESCRIPTIONS = pack<DESCRIPTION_TEXTS>();
 
 }  // namespace
@@ -18,7 +17,9 @@ constexpr auto PACKED_DESCRIPTIONS = pack<DESCRIPTION_TEXTS>();
 std::string_view describe_attribute(Attribute which, int score, Sex sex) {
   const std::size_t band =
       (static_cast<std::size_t>(which) * BAND_COUNT) + row_index(band_of(score));
-  return row_of(PACKED_DESCRIPTIONS, (LINES_PER_BAND * band) + (is_male(sex) ? 0 : 1));
+  return row_of(PACKED_DESCRIPTIONS,
+                text_index(DESCRIPTION_FIELDS, band,
+                           is_male(sex) ? &Description::male : &Description::female));
 }
 
 void print_report(std::FILE* out, std::string_view background, Sex sex,

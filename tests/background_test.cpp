@@ -6,6 +6,7 @@
 #include <array>
 #include <random>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,15 +33,8 @@ Composed compose_with(std::string_view full_name, Sex sex, const std::vector<int
   return composed;
 }
 
-const std::array<std::string_view, 4>& spouses_of(Sex sex) {
-  return is_male(sex) ? MALE_SPOUSES : FEMALE_SPOUSES;
-}
-
 std::string_view value_row(Topic topic, Sex sex, int row) {
-  if (topic == Topic::spouse) {
-    return spouses_of(sex)[row_index(row)];
-  }
-  return VALUE_TABLES[topic_index(topic)][row_index(row)];
+  return values_of(topic, sex)[row_index(row)];
 }
 
 // The paragraph that the tables make: the full name, then a sentence on each topic in the order
@@ -139,9 +133,9 @@ TEST(background_test, draws_all_eight_values_before_any_topic) {
   DrawSource draws = scripted_source(script);
   const BackgroundDetails details = draw_background_details(draws, Sex::male);
   EXPECT_EQ(script.used, 8U);
-  EXPECT_EQ(detail_of(details, Topic::hometown), VALUE_TABLES[0][4]);
-  EXPECT_EQ(detail_of(details, Topic::childhood_memory), VALUE_TABLES[4][0]);
-  EXPECT_EQ(detail_of(details, Topic::mastery), VALUE_TABLES[6][3]);
+  EXPECT_EQ(detail_of(details, Topic::hometown), HOMETOWNS[4]);
+  EXPECT_EQ(detail_of(details, Topic::childhood_memory), CHILDHOOD_MEMORIES[0]);
+  EXPECT_EQ(detail_of(details, Topic::mastery), MASTERIES[3]);
   EXPECT_EQ(detail_of(details, Topic::spouse), MALE_SPOUSES[2]);
 }
 
@@ -152,7 +146,7 @@ TEST(background_test, spouse_column_follows_the_sex) {
       ScriptedDraws script{values_for_rolls({1, 1, 1, 1, 1, 1, 1, row})};
       DrawSource draws = scripted_source(script);
       EXPECT_EQ(detail_of(draw_background_details(draws, sex), Topic::spouse),
-                spouses_of(sex)[row_index(row)]);
+                value_row(Topic::spouse, sex, row));
     }
   }
 }
@@ -172,8 +166,7 @@ TEST(background_test, repeated_topic_draws_are_discarded) {
 }
 
 // The row of a table that is longest, as a roll that selects it.
-template <std::size_t N>
-int longest_roll(const std::array<std::string_view, N>& table) {
+int longest_roll(std::span<const std::string_view> table) {
   return static_cast<int>(std::ranges::max_element(table, {}, &std::string_view::size) -
                           table.begin()) +
          1;
@@ -190,10 +183,9 @@ TEST(background_test, longest_paragraphs_reach_the_computed_capacity) {
                                             first_names[row_index(longest_roll(first_names))],
                                             TITLES[row_index(longest_roll(TITLES))]);
     std::vector<int> value_rolls;
-    for (const ValueTable& table : VALUE_TABLES) {
-      value_rolls.push_back(longest_roll(table));
+    for (int topic = 1; topic <= TOPIC_COUNT; ++topic) {
+      value_rolls.push_back(longest_roll(values_of(Topic{topic}, sex)));
     }
-    value_rolls.push_back(longest_roll(spouses_of(sex)));
     std::size_t longest = 0;
     for (int opening = 1; opening <= TOPIC_COUNT; ++opening) {
       for (int later_set = 0; later_set < (1 << TOPIC_COUNT); ++later_set) {

@@ -16,7 +16,10 @@
 
 namespace {
 
-int next_libc_value(void* /*state*/) { return std::rand(); }
+// The C library's own generator, whose one state std::srand seeds.
+struct LibcGenerator {};
+
+int next_libc_value(LibcGenerator& /*generator*/) { return std::rand(); }
 
 }  // namespace
 
@@ -29,16 +32,20 @@ int main(int argc, char** argv) {
   const auto seed = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
   quillmoor::tools::MsvcrtGenerator msvcrt;
   quillmoor::tools::MuslGenerator musl;
+  LibcGenerator libc;
   quillmoor::DrawSource draws{};
+  using quillmoor::tools::draw_source_of;
   if (generator == "msvcrt") {
     quillmoor::tools::seed_msvcrt(msvcrt, seed);
-    draws = quillmoor::tools::msvcrt_source(msvcrt);
+    draws = draw_source_of<quillmoor::tools::MsvcrtGenerator, quillmoor::tools::next_msvcrt_value>(
+        msvcrt);
   } else if (generator == "musl") {
     quillmoor::tools::seed_musl(musl, seed);
-    draws = quillmoor::tools::musl_source(musl);
+    draws =
+        draw_source_of<quillmoor::tools::MuslGenerator, quillmoor::tools::next_musl_value>(musl);
   } else if (generator == "libc") {
     std::srand(seed);
-    draws = quillmoor::DrawSource{[](void*) {}, next_libc_value, nullptr};
+    draws = draw_source_of<LibcGenerator, next_libc_value>(libc);
   } else {
     std::fputs("unknown generator\n", stderr);
     return 2;

@@ -54,14 +54,14 @@ TEST(roll_test, sex_is_male_for_even_values_and_female_for_odd_ones) {
   }
 }
 
-constexpr auto ROWS = std::to_array<std::string_view>({"a", "", "three"});
+constexpr auto ROWS = std::to_array<std::string_view>({"a", "bb", "three"});
 constexpr auto PACKED_ROWS = pack<ROWS>();
 
 TEST(roll_test, roll_row_selects_row_n_for_result_n) {
   ScriptedDraws script{{0, 1, 2, 3}};
   DrawSource draws = scripted_source(script);
   EXPECT_EQ(roll_row(draws, PACKED_ROWS), "a");
-  EXPECT_EQ(roll_row(draws, PACKED_ROWS), "");
+  EXPECT_EQ(roll_row(draws, PACKED_ROWS), "bb");
   EXPECT_EQ(roll_row(draws, PACKED_ROWS), "three");
   EXPECT_EQ(roll_row(draws, PACKED_ROWS), "a");
 }

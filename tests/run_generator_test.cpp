@@ -83,7 +83,7 @@ TEST(run_generator_test, odd_first_value_makes_the_character_female_throughout) 
     SCOPED_TRACE(lead_in.later_male);
     EXPECT_EQ(output.find(lead_in.later_male), std::string::npos);
   }
-  for (const BandTable& bands : DESCRIPTIONS) {
+  for (const std::span<const Description> bands : DESCRIPTIONS) {
     for (const Description& line : bands) {
       EXPECT_EQ(output.find(line.male), std::string::npos) << line.male;
     }

@@ -74,7 +74,7 @@ TEST(seed_sources_test, musl_source_matches_srand_and_rand) {
 TEST(seed_sources_test, sources_hand_out_their_generators_values) {
   MsvcrtGenerator generator;
   seed_msvcrt(generator, 1);
-  DrawSource draws = msvcrt_source(generator);
+  DrawSource draws = draw_source_of<MsvcrtGenerator, next_msvcrt_value>(generator);
   EXPECT_EQ(draws.next_value(draws.state), 41);
   EXPECT_EQ(roll(draws, 10), 18467 % 10 + 1);
 }

@@ -41,14 +41,9 @@ struct Counted {
 };
 
 template <typename Generator, int (*next)(Generator&)>
-DrawSource counted_source(Counted<Generator>& counted) {
-  return DrawSource{[](void* /*state*/) {},
-                    [](void* state) {
-                      auto& c = *static_cast<Counted<Generator>*>(state);
-                      ++c.drawn;
-                      return next(c.generator);
-                    },
-                    &counted};
+int next_counted_value(Counted<Generator>& counted) {
+  ++counted.drawn;
+  return next(counted.generator);
 }
 
 struct Findings {
@@ -103,11 +98,7 @@ void merge(Findings& into, const Findings& from) {
 }
 
 bool is_row_of(std::string_view value, Topic topic, Sex sex) {
-  if (topic == Topic::spouse) {
-    const auto& spouses = is_male(sex) ? MALE_SPOUSES : FEMALE_SPOUSES;
-    return std::ranges::find(spouses, value) != spouses.end();
-  }
-  const ValueTable& table = VALUE_TABLES[topic_index(topic)];
+  const std::span<const std::string_view> table = values_of(topic, sex);
   return std::ranges::find(table, value) != table.end();
 }
 
@@ -186,7 +177,8 @@ template <typename Generator, int (*next)(Generator&)>
 void check_seed(Counted<Generator>& counted, std::uint64_t seed, Character& character,
                 Findings& findings, const char* generator_name) {
   counted.drawn = 0;
-  DrawSource draws = counted_source<Generator, next>(counted);
+  DrawSource draws =
+      draw_source_of<Counted<Generator>, next_counted_value<Generator, next>>(counted);
   draw_character(draws, character);
   const int topic_draws = counted.drawn - DRAWS_BEFORE_TOPICS;
   record(findings, seed, topic_draws);

@@ -12,6 +12,13 @@
 
 namespace quillmoor::tools {
 
+// A draw source over a generator that a tool seeds itself, drawing with next.
+template <typename Generator, int (*next)(Generator&)>
+DrawSource draw_source_of(Generator& generator) {
+  return DrawSource{[](void* /*state*/) {},
+                    [](void* state) { return next(*static_cast<Generator*>(state)); }, &generator};
+}
+
 // state = state * 214013 + 2531011 (mod 2^32), value = bits 16..30 of the state; seeded with the
 // seed itself.
 struct MsvcrtGenerator {
@@ -23,13 +30,6 @@ inline void seed_msvcrt(MsvcrtGenerator& generator, std::uint32_t seed) { genera
 inline int next_msvcrt_value(MsvcrtGenerator& generator) {
   generator.state = generator.state * 214013U + 2531011U;
   return static_cast<int>((generator.state >> 16U) & 0x7FFFU);
-}
-
-inline DrawSource msvcrt_source(MsvcrtGenerator& generator) {
-  return DrawSource{
-      [](void* /*state*/) {},
-      [](void* state) { return next_msvcrt_value(*static_cast<MsvcrtGenerator*>(state)); },
-      &generator};
 }
 
 // state = state * 6364136223846793005 + 1 (mod 2^64), value = bits 33..63 of the state; seeded
@@ -45,12 +45,6 @@ inline void seed_musl(MuslGenerator& generator, std::uint32_t seed) {
 inline int next_musl_value(MuslGenerator& generator) {
   generator.state = generator.state * 6364136223846793005U + 1U;
   return static_cast<int>(generator.state >> 33U);
-}
-
-inline DrawSource musl_source(MuslGenerator& generator) {
-  return DrawSource{
-      [](void* /*state*/) {},
-      [](void* state) { return next_musl_value(*static_cast<MuslGenerator*>(state)); }, &generator};
 }
 
 #ifdef __GLIBC__
@@ -78,12 +72,6 @@ inline int next_glibc_value(GlibcGenerator& generator) {
   return value;
 }
 
-inline DrawSource glibc_source(GlibcGenerator& generator) {
-  return DrawSource{
-      [](void* /*state*/) {},
-      [](void* state) { return next_glibc_value(*static_cast<GlibcGenerator*>(state)); },
-      &generator};
-}
 #endif
 
 }  // namespace quillmoor::tools
