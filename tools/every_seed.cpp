@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -29,7 +30,7 @@ namespace {
 
 // The draws of a profile before the topic loop: the sex, three for the name, five scores and
 // eight background values.
-constexpr int DRAWS_BEFORE_TOPICS = 1 + 3 + 5 + TOPIC_COUNT;
+constexpr int DRAWS_BEFORE_TOPICS = 1 + 3 + static_cast<int>(ATTRIBUTE_COUNT) + TOPIC_COUNT;
 constexpr std::size_t HISTOGRAM_SIZE = 128;
 constexpr std::size_t FAILURES_KEPT = 20;
 constexpr std::uint64_t CHUNK = 1U << 16U;
@@ -97,6 +98,15 @@ void merge(Findings& into, const Findings& from) {
   }
 }
 
+std::size_t shortest_length(std::span<const std::string_view> table) {
+  return std::ranges::min(table, {}, &std::string_view::size).size();
+}
+
+// The shortest first name of either sex, joined to the shortest title by the shorter join.
+const std::size_t SHORTEST_FULL_NAME_LENGTH =
+    std::min(shortest_length(MALE_FIRST_NAMES), shortest_length(FEMALE_FIRST_NAMES)) +
+    std::min(FIRST_THE_TITLE_JOIN.size(), TITLE_FIRST_JOIN.size()) + shortest_length(TITLES);
+
 bool is_row_of(std::string_view value, Topic topic, Sex sex) {
   const std::span<const std::string_view> table = values_of(topic, sex);
   return std::ranges::find(table, value) != table.end();
@@ -153,7 +163,7 @@ const char* check_character(const Character& character) {
     const Attribute which = attribute_at(index);
     const int score = score_of(character.attributes, which);
     if (score < SCORE_MIN || score > SCORE_MAX) {
-      return "a score outside 1..10";
+      return "a score outside SCORE_MIN..SCORE_MAX";
     }
     if (describe_attribute(which, score, character.sex).empty()) {
       return "a score without a description line";
@@ -161,14 +171,14 @@ const char* check_character(const Character& character) {
     total += score;
   }
   if (total < TOTAL_MIN || total > TOTAL_MAX) {
-    return "a total outside 15..35";
+    return "a total outside TOTAL_MIN..TOTAL_MAX";
   }
   const std::size_t name_length = character.full_name.length;
-  if (name_length < 9 || name_length > MAX_FULL_NAME_LENGTH) {
+  if (name_length < SHORTEST_FULL_NAME_LENGTH || name_length > MAX_FULL_NAME_LENGTH) {
     return "a full name of a length no name can have";
   }
   if (character.background.length > MAX_BACKGROUND_LENGTH) {
-    return "a paragraph longer than 335 characters";
+    return "a paragraph longer than MAX_BACKGROUND_LENGTH";
   }
   return check_background(character);
 }
