@@ -1,44 +1,32 @@
 /* The floor the program is measured against: the plainest C program that does the same work. It
- * seeds the C library's generator from the clock, draws as many values, prints a profile of the
- * same lines with a flush after each, writes the prompt and reads one character. */
+ * seeds the C library's generator from the clock, draws as many values, prints the README's
+ * sample run line by line with a flush after each, the prompt last without a line break, and
+ * reads one character. The build writes the sample's bytes and its number of draws into
+ * floor_profile.h from the golden profile, so the floor's text is always the program's. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
-static const char* const lines[] = {
-    "Quillmoor --- Final Build ---",
-    "--- Crafted for storytellers and game masters ---\n",
-    "This program creates random character names and backgrounds.",
-    "Please wait while the name and background of a character is generated...\n",
-    "Jack the Gambler is a master of magic. \nHis hometown is Juku. \nHe is married to Lady "
-    "Scarlett. \nHis favourite song is Curses by Bleakmast. \nHe really enjoys singing. ",
-    "He can handle heavy armour without any problem.",
-    "He walks, but never runs.",
-    "He can stand up to the average person, but not generals and kings.",
-    "He is a great scholar, admired by all.",
-    "He has very low charisma.",
-    "\nCharacter generated.",
-};
+#include "floor_profile.h"
 
 int main(void) {
+  const size_t size = sizeof FLOOR_PROFILE;
   int sum = 0;
   size_t i;
+  size_t start = 0;
   int c;
-  for (i = 0; i < 4; ++i) {
-    fputs(lines[i], stdout);
-    fputc('\n', stdout);
-    fflush(stdout);
-  }
   srand((unsigned int)time(NULL));
-  for (i = 0; i < 23; ++i) {
+  for (i = 0; i < FLOOR_DRAWS; ++i) {
     sum += rand() % 10;
   }
-  for (i = 4; i < sizeof lines / sizeof lines[0]; ++i) {
-    fputs(lines[i], stdout);
-    fputc('\n', stdout);
-    fflush(stdout);
+  for (i = 0; i < size; ++i) {
+    if (FLOOR_PROFILE[i] == '\n') {
+      fwrite(FLOOR_PROFILE + start, 1, i + 1 - start, stdout);
+      fflush(stdout);
+      start = i + 1;
+    }
   }
-  fputs("When finished, type a character and press enter to exit.", stdout);
+  fwrite(FLOOR_PROFILE + start, 1, size - start, stdout);
   fflush(stdout);
   do {
     c = getchar();

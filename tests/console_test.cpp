@@ -39,7 +39,7 @@ TEST(console_test, prompt_has_no_line_break) {
 
 // A file opened for reading refuses writes on every platform, and keeps its bytes.
 TEST(console_test, failing_writes_are_ignored) {
-  const std::string path = golden_path("jack_the_gambler.txt");
+  const std::string path = golden_path("sample.txt");
   const std::string before = read_file(path);
   std::FILE* read_only = std::fopen(path.c_str(), "rb");
   ASSERT_NE(read_only, nullptr) << path;

@@ -51,12 +51,12 @@ RunResult run_with(std::vector<int> values, std::string_view input = "x\n") {
   return run;
 }
 
-// A male Jack the Gambler: the sex, the name, the scores 7, 3, 5, 9, 1, the eight background
-// values, then the topics.
-const std::vector<int> JACK_THE_GAMBLER = golden_values("jack_the_gambler");
+// The README's sample run, a male character named first: the sex, the name, the scores 7, 3, 5,
+// 9, 1, the eight background values, then the topics.
+const std::vector<int> SAMPLE = golden_values("sample");
 
 TEST(run_generator_test, prints_each_golden_profile_exactly) {
-  for (const char* name : {"jack_the_gambler", "humble_karen", "karen_the_gambler"}) {
+  for (const char* name : {"sample", "e_acute", "sample_female"}) {
     SCOPED_TRACE(name);
     const std::vector<int> values = golden_values(name);
     ASSERT_FALSE(values.empty());
@@ -67,17 +67,16 @@ TEST(run_generator_test, prints_each_golden_profile_exactly) {
 }
 
 TEST(run_generator_test, seeds_once_before_the_first_draw) {
-  const RunResult run = run_with(JACK_THE_GAMBLER);
+  const RunResult run = run_with(SAMPLE);
   EXPECT_EQ(run.script.seed_calls, 1);
   EXPECT_EQ(run.script.draws_before_seed, 0);
 }
 
-// Karen the Gambler's golden profile is Jack's with an odd first value; no male text may be left
-// in it.
+// The female sample is the sample with an odd first value; no male text may be left in it.
 TEST(run_generator_test, odd_first_value_makes_the_character_female_throughout) {
-  std::vector<int> values = JACK_THE_GAMBLER;
+  std::vector<int> values = SAMPLE;
   values.front() = 2147483647;
-  ASSERT_EQ(golden_values("karen_the_gambler"), values);
+  ASSERT_EQ(golden_values("sample_female"), values);
   const std::string output = run_with(values).output;
   for (const LeadIn& lead_in : LEAD_INS) {
     SCOPED_TRACE(lead_in.later_male);

@@ -11,14 +11,10 @@ sample_run() {
 }
 
 stage_readme() {
-  step "the README's sample run is a golden profile"
-  local sample golden found=""
-  sample=$(sample_run)
-  [ -n "$sample" ] || fault "the README has no sample run"
-  for golden in tests/golden/*.txt; do
-    [ "$sample" != "$(cat "$golden")" ] || found=$golden
-  done
-  [ -n "$found" ] || fault "the README's sample run is none of the golden profiles"
+  step "the README's sample run is the golden profile sample.txt"
+  local found=tests/golden/sample.txt
+  [ "$(sample_run)" = "$(cat "$found")" ] ||
+    fault "the README's sample run is not $found: run tools/update-golden.sh"
   echo "it is $found"
   run_marked_blocks README.md
   # The first block is the run command: it ends on the typed character after a whole profile.

@@ -16,7 +16,7 @@ values_of() { cat "$golden_dir/$1.values"; }
 # with the closing lines, its last three. Prints the whole output around a profile that the
 # replay tool printed; with crlf, every line break of the frame is CR LF as the profile's are.
 framed_profile() {
-  local profile=$1 line_breaks=${2:-lf} golden=$golden_dir/jack_the_gambler.txt
+  local profile=$1 line_breaks=${2:-lf} golden=$golden_dir/sample.txt
   if [ "$line_breaks" = crlf ]; then
     head -n 6 "$golden" | sed 's/$/\r/'
     cat "$profile"
@@ -28,8 +28,8 @@ framed_profile() {
   fi
 }
 
-# A male Jack the Gambler with the scores 7, 3, 5, 9, 1.
-JACK_THE_GAMBLER_VALUES=$(values_of jack_the_gambler)
+# The README's sample run, a male character with the scores 7, 3, 5, 9, 1.
+SAMPLE_VALUES=$(values_of sample)
 
 # Takes the runner as CMake passes it, a ;-separated command, possibly empty.
 use_runner() { IFS=';' read -r -a runner <<<"$1"; }

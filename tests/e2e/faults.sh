@@ -133,7 +133,7 @@ rows=(
 # Runs the program once the way the platform does; the generator is scripted on Linux.
 run_program() {
   if [ "$platform" = linux ]; then
-    launched_run "$JACK_THE_GAMBLER_VALUES" "$@"
+    launched_run "$SAMPLE_VALUES" "$@"
   else
     timeout 120 "${launch_through[@]}" "${runner[@]}" "$program" "$@"
   fi

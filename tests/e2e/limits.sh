@@ -26,7 +26,7 @@ source "$(dirname "$0")/common.sh"
 
 require_tool prlimit readelf
 
-values=$JACK_THE_GAMBLER_VALUES
+values=$SAMPLE_VALUES
 # An unoptimised build has more code to map than the floor, so only an optimised one is held to
 # running wherever the floor runs; every build must still either be refused or run to its end.
 compare_with_floor=${QUILLMOOR_COMPARE_WITH_FLOOR:-1}

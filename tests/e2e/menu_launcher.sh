@@ -22,14 +22,14 @@ cp "$launcher" "$launcher_dir/quillmoor-menu"
 installed_program=$(realpath -m "$launcher_dir/$to_program")
 mkdir -p "$(dirname "$installed_program")"
 ln -s "$(realpath "$program")" "$installed_program"
-expected="$golden_dir/humble_karen.txt"
+expected="$golden_dir/e_acute.txt"
 
-scripted_run "$(values_of humble_karen)" >"$work/out" </dev/null 2>"$work/err"
+scripted_run "$(values_of e_acute)" >"$work/out" </dev/null 2>"$work/err"
 check_run "the program writes the byte itself" $? "$expected"
 
 # script gives the launcher a terminal; the key comes once the prompt has had time to show.
 (sleep 1 && printf 'x\n') |
-  LC_ALL=C.UTF-8 with_scripted_rand "$(values_of humble_karen)" \
+  LC_ALL=C.UTF-8 with_scripted_rand "$(values_of e_acute)" \
     script --quiet --return --command "sh $launcher_dir/quillmoor-menu" /dev/null \
     >"$work/terminal" 2>"$work/err"
 status=$?

@@ -10,8 +10,8 @@ use_runner "$1"
 
 # name | standard input
 cases=(
-  "jack_the_gambler|x"
-  "humble_karen|  \n\nq\n"
+  "sample|x"
+  "e_acute|  \n\nq\n"
 )
 
 for row in "${cases[@]}"; do

@@ -17,7 +17,7 @@ use_runner "$1"
 check_prompt() {
   local start=$1 patience=${2:-50}
   local prompt
-  prompt=$(tail -n 1 "$golden_dir/jack_the_gambler.txt")
+  prompt=$(tail -n 1 "$golden_dir/sample.txt")
   mkfifo "$work/keyboard"
   "$start" <"$work/keyboard" >"$work/out" 2>"$work/err" &
   local pid=$!
@@ -65,7 +65,7 @@ check_prompt() {
 }
 
 if [ -n "$shim" ]; then
-  start_program() { scripted_run "$JACK_THE_GAMBLER_VALUES"; }
+  start_program() { scripted_run "$SAMPLE_VALUES"; }
   check_prompt start_program
 else
   start_program() { "${runner[@]}" "$program"; }
