@@ -1,6 +1,8 @@
 // Prints the profile that a given seed yields, the lines between the banner and the closing
-// lines, for the end-to-end tests that hold or read the clock of the real program.
-// Usage: replay_profile libc|msvcrt|musl SEED
+// lines, for the end-to-end tests that hold or read the clock of the real program; with --framed,
+// the whole output of the program's run, as the program prints it, ended by a character or the
+// end of standard input.
+// Usage: replay_profile libc|msvcrt|musl SEED [--framed]
 //   libc    the generator of the C library that this tool is linked with, std::srand and
 //           std::rand;
 //   msvcrt  the Windows C runtime's generator, and
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/run_generator.hpp"
 #include "generation/character.hpp"
 #include "report/attribute_descriptions.hpp"
 #include "tools/seed_sources.hpp"
@@ -24,8 +27,9 @@ int next_libc_value(LibcGenerator& /*generator*/) { return std::rand(); }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: replay_profile libc|msvcrt|musl SEED\n", stderr);
+  const bool framed = argc == 4 && std::string_view(argv[3]) == "--framed";
+  if (argc != 3 && !framed) {
+    std::fputs("usage: replay_profile libc|msvcrt|musl SEED [--framed]\n", stderr);
     return 2;
   }
   const std::string_view generator = argv[1];
@@ -49,6 +53,11 @@ int main(int argc, char** argv) {
   } else {
     std::fputs("unknown generator\n", stderr);
     return 2;
+  }
+  if (framed) {
+    // The closing read takes its character from standard input, as the program's does.
+    quillmoor::run_generator(quillmoor::Console{.out = stdout, .in = stdin}, draws);
+    return 0;
   }
   quillmoor::Character character;
   quillmoor::draw_character(draws, character);

@@ -35,8 +35,7 @@ if [ "$status" != 0 ] || [ -s "$work/err" ]; then
   check_run "$name" "$status"
 else
   for ((seed = before; seed <= after; ++seed)); do
-    "${runner[@]}" "$replay" musl "$seed" </dev/null >"$work/profile" 2>/dev/null
-    framed_profile "$work/profile" >"$work/expected"
+    "${runner[@]}" "$replay" musl "$seed" --framed </dev/null >"$work/expected" 2>/dev/null
     cmp -s "$work/out" "$work/expected" && break
   done
   check_run "$name (the profile of the clock's second $seed)" "$status" "$work/expected"

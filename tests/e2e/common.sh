@@ -12,22 +12,6 @@ runner=()
 golden_dir="$(dirname "${BASH_SOURCE[0]}")/../golden"
 values_of() { cat "$golden_dir/$1.values"; }
 
-# Every whole output opens with the banner, the first six lines of any golden profile, and ends
-# with the closing lines, its last three. Prints the whole output around a profile that the
-# replay tool printed; with crlf, every line break of the frame is CR LF as the profile's are.
-framed_profile() {
-  local profile=$1 line_breaks=${2:-lf} golden=$golden_dir/sample.txt
-  if [ "$line_breaks" = crlf ]; then
-    head -n 6 "$golden" | sed 's/$/\r/'
-    cat "$profile"
-    tail -n 3 "$golden" | sed '$!s/$/\r/'
-  else
-    head -n 6 "$golden"
-    cat "$profile"
-    tail -n 3 "$golden"
-  fi
-}
-
 # The README's sample run, a male character with the scores 7, 3, 5, 9, 1.
 SAMPLE_VALUES=$(values_of sample)
 

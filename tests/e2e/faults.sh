@@ -186,19 +186,14 @@ run_row() {
   )
 }
 
-# The whole output that a second gives, made once per second around the profile that the replay
-# tool prints under the runner. On Windows its standard output is in text mode too, so its line
-# breaks are CR LF as well.
+# The whole output that a second gives, made once per second by the replay tool under the runner.
+# On Windows its standard output is in text mode too, so its line breaks are CR LF as well.
 expected_for() {
-  local seed=$1
+  local seed=$1 generator=musl
+  [ "$platform" != windows ] || generator=msvcrt
   if [ ! -f "$work/expected.$seed" ]; then
-    if [ "$platform" = windows ]; then
-      "${runner[@]}" "$replay" msvcrt "$seed" </dev/null >"$work/profile.$seed" 2>/dev/null
-      framed_profile "$work/profile.$seed" crlf >"$work/expected.$seed"
-    else
-      "${runner[@]}" "$replay" musl "$seed" </dev/null >"$work/profile.$seed" 2>/dev/null
-      framed_profile "$work/profile.$seed" >"$work/expected.$seed"
-    fi
+    "${runner[@]}" "$replay" "$generator" "$seed" --framed </dev/null >"$work/expected.$seed" \
+      2>/dev/null
   fi
   echo "$work/expected.$seed"
 }

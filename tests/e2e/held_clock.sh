@@ -40,8 +40,7 @@ for moment in '2026-12-21 12:00:00' '1970-01-01 00:00:07' '2038-01-19 03:14:08' 
   seed=$((seconds % 4294967296))
   run_at "$moment" >"$work/first"
   run_at "$moment" >"$work/again"
-  "${runner[@]}" "$replay" "$generator" "$seed" </dev/null >"$work/profile" 2>&1
-  framed_profile "$work/profile" >"$work/expected"
+  "${runner[@]}" "$replay" "$generator" "$seed" --framed </dev/null >"$work/expected" 2>&1
   if ! cmp -s "$work/first" "$work/expected"; then
     fail "$moment" "the profile is not the one seed $seed gives"
     diff "$work/expected" "$work/first" | head -10

@@ -109,8 +109,7 @@ floor_threshold() {
 clock_profile() {
   local seed
   for ((seed = $1; seed <= $2; ++seed)); do
-    "$replay" musl "$seed" </dev/null >"$work/profile"
-    framed_profile "$work/profile" >"$work/clock_expected"
+    "$replay" musl "$seed" --framed </dev/null >"$work/clock_expected"
     cmp -s "$work/out" <(head -c "$(wc -c <"$work/out")" "$work/clock_expected") && break
   done
   echo "$work/clock_expected"
