@@ -1,5 +1,10 @@
 # Helpers that the stages share.
 
+# The Debian release that this machine runs, by its code name. In a release's chroot it is the
+# name that the debian-releases stage gives it, since unstable's os-release names the release
+# that comes next rather than sid.
+this_release=${QUILLMOOR_CI_RELEASE:-$(. /etc/os-release && echo "${VERSION_CODENAME:-unknown}")}
+
 step() { printf '\n== %s\n' "$*"; }
 
 # Fails the stage with a message; a bare test under set -e would fail without one.

@@ -4,17 +4,20 @@
 # the preset's own name.
 
 # One row per architecture: Debian's name for it, the compilers' triplet, CMake's name for the
-# processor, qemu's (the emulator's name without "qemu-" and "-static"), and the target's dynamic
-# loader under /usr/TRIPLET when the emulator must start programs through it, or - when not.
+# processor, qemu's (the emulator's name without "qemu-" and "-static"), the target's dynamic
+# loader under /usr/TRIPLET when the emulator must start programs through it, or - when not, and
+# the Debian release whose g++-TRIPLET CI builds and tests it with (bookworm is CI's own machine;
+# a later release runs the architectures stage in its chroot for its rows). Each architecture also
+# has a configure, build, test and workflow preset of its name in CMakePresets.json.
 # qemu 7.2's i386 emulator hangs in the first thread that a dynamically linked program starts
 # when it loads the program itself; started through the target's loader, the program runs.
 set(QUILLMOOR_DEBIAN_ARCHITECTURES
-    "arm64   aarch64-linux-gnu     aarch64 aarch64 -"
-    "armhf   arm-linux-gnueabihf   armv7l  arm     -"
-    "i386    i686-linux-gnu        i686    i386    lib/ld-linux.so.2"
-    "ppc64el powerpc64le-linux-gnu ppc64le ppc64le -"
-    "s390x   s390x-linux-gnu       s390x   s390x   -"
-    "riscv64 riscv64-linux-gnu     riscv64 riscv64 -")
+    "arm64   aarch64-linux-gnu     aarch64 aarch64 -                 bookworm"
+    "armhf   arm-linux-gnueabihf   armv7l  arm     -                 bookworm"
+    "i386    i686-linux-gnu        i686    i386    lib/ld-linux.so.2 bookworm"
+    "ppc64el powerpc64le-linux-gnu ppc64le ppc64le -                 bookworm"
+    "s390x   s390x-linux-gnu       s390x   s390x   -                 bookworm"
+    "riscv64 riscv64-linux-gnu     riscv64 riscv64 -                 bookworm")
 
 # The compiler checks configure projects of their own, which see only the variables listed here.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUILLMOOR_DEBIAN_ARCH)

@@ -1,3 +1,4 @@
+declare_stage static "the static programs on musl for x86_64 and aarch64, their tests and archives; macOS built" host
 needs[static]="$test_suite_needs googletest npm:npm qemu-user qemu-user-static:qemu-aarch64-static"
 
 # The static presets, one per target, each with its archive, and the macOS builds, which can't

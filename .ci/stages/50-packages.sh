@@ -1,3 +1,4 @@
+declare_stage packages "the packages, their end-to-end tests, lintian and rpmlint" host trixie sid
 needs[packages]="$test_suite_needs dpkg-dev file rpm rpmlint lintian appstream"
 
 stage_packages() {

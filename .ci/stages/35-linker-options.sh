@@ -1,3 +1,4 @@
+declare_stage linker-options "a linker option reaches only the linkers that take it" host
 # A compiler driver whose linker refuses -z, as Apple's does, standing in for a toolchain that
 # this machine doesn't have.
 make_driver_without_z() {

@@ -1,3 +1,4 @@
+declare_stage reproducible "reprotest on every package and zip, and builds by another user give the same bytes" host
 needs[reproducible]="@packages @windows reprotest diffoscope-minimal"
 
 # The package workflow with its tests, then the Windows zip. reprotest runs it twice, with the

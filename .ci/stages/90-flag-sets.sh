@@ -1,3 +1,4 @@
+declare_stage flag-sets "the source archive built and tested with Fedora's, Arch's and libc++'s flags" trixie/2
 # Written for the toolchains of Debian 13, in whose chroot the debian-releases stage runs it.
 needs[flag-sets]="$test_suite_needs clang libc++-dev libc++abi-dev googletest"
 

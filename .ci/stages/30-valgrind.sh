@@ -1,3 +1,4 @@
+declare_stage valgrind "valgrind memcheck of the program" host
 needs[valgrind]="valgrind"
 
 stage_valgrind() {

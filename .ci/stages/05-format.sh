@@ -1,3 +1,4 @@
+declare_stage format "the sources are formatted" host
 needs[format]="clang-format"
 
 stage_format() {

@@ -1,3 +1,4 @@
+declare_stage readme "the README's commands run, and its sample run is the golden profile sample.txt" host trixie sid
 # The README's marked commands: its run command, answered with a typed character, and its held
 # clock. Its test command is the dev stage itself, so it is not marked.
 needs[readme]="faketime"

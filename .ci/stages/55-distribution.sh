@@ -1,3 +1,4 @@
+declare_stage distribution "the source archive built, tested and installed the way debhelper does it" host trixie sid
 needs[distribution]="$test_suite_needs dpkg-dev blhc devscripts"
 
 # The release's source archive, unpacked with no git, configured and built the way debhelper's

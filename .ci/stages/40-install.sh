@@ -1,3 +1,4 @@
+declare_stage install "the install rules, the menu entry and its metadata" host trixie sid
 # The installed files, the menu entry and its metadata.
 needs[install]="desktop-file-utils appstream"
 

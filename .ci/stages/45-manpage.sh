@@ -1,3 +1,4 @@
+declare_stage manpage "the man page renders without a warning" host
 needs[manpage]="man-db"
 
 # The release that the man page names is checked when the build is configured.

@@ -1,3 +1,4 @@
+declare_stage tables "every table's first row made longer and a row added, the golden profiles made again, and every test passes" host
 needs[tables]="$test_suite_needs"
 
 # The promise that CONTRIBUTING.md makes: a row changes, or a table gains one, with one edit and

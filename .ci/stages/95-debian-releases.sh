@@ -1,15 +1,31 @@
+declare_stage debian-releases "the later Debian releases, each in a chroot of its own, with the stages that declare them" host
 needs[debian-releases]="debootstrap util-linux"
 
-# The releases after the machine's own and the stages that run in each, read as a CI matrix is
-# read: one row per release, the release first. Each release gets a chroot of its own that holds
-# the needs of its stages alone. Groups parted by | run side by side, each in a copy of the tree
-# of its own, so that Debian 13's longer row takes no longer than unstable's. Debian 13 also
-# builds for Windows on both C runtimes (Debian 12 has no cross compiler for the Universal C
-# Runtime) under its wine 10, and with the distributions' flags for its toolchains.
-release_matrix=(
-  "trixie | readme dev clang sanitize install packages distribution | flag-sets windows"
-  "sid    | readme dev clang sanitize install packages distribution"
-)
+# The releases after the machine's own and the stages that run in each, read from the places that
+# the stages declare, as a CI matrix is read: one row per release, the release first, then its
+# groups of stages parted by |. Each release gets a chroot of its own that holds the needs of its
+# stages alone. The groups run side by side, each in a copy of the tree of its own, so that
+# Debian 13's longer row takes no longer than unstable's.
+release_matrix() {
+  local stage place group
+  for stage in "${stages[@]}"; do
+    for place in ${runs_on[$stage]}; do
+      [ "$place" != host ] || continue
+      group=1
+      [[ "$place" != */* ]] || group=${place#*/}
+      echo "${place%%/*} $group $stage"
+    done
+  done | awk '
+    !($1 in groups) { releases[++count] = $1 }
+    { groups[$1]; row[$1, $2] = row[$1, $2] " " $3; if ($2 > last[$1]) last[$1] = $2 }
+    END {
+      for (i = 1; i <= count; i++) {
+        line = releases[i]
+        for (g = 1; g <= last[releases[i]]; g++) line = line " |" row[releases[i], g]
+        print line
+      }
+    }'
+}
 
 # The release of a row, and its groups of stages one per line.
 release_of() { awk -F'|' '{ gsub(/ /, "", $1); print $1 }' <<<"$1"; }
@@ -21,7 +37,7 @@ make_release_chroot() {
   suite=$(release_of "$row")
   local -a stages_here packages
   read -r -a stages_here <<<"$(groups_of "$row" | tr '\n' ' ')"
-  mapfile -t packages < <(needs_of "${stages_here[@]}" | sed 's/:.*//')
+  mapfile -t packages < <(release=$suite needs_of "${stages_here[@]}" | sed 's/:.*//')
   make_chroot "$suite" "$work/releases/$suite" "${packages[@]}"
 }
 
@@ -31,10 +47,10 @@ declare -A chroot_job=()
 prepare_debian_releases() {
   mkdir -p "$work/releases"
   local row
-  for row in "${release_matrix[@]}"; do
-    make_release_chroot "$row" >"$work/releases/$(release_of "$row").chroot.out" 2>&1 &
+  while read -r row; do
+    make_release_chroot "$row" </dev/null >"$work/releases/$(release_of "$row").chroot.out" 2>&1 &
     chroot_job[$(release_of "$row")]=$!
-  done
+  done < <(release_matrix)
 }
 
 # One release: its chroot, and its groups of stages run there side by side with .ci/run itself,
@@ -52,8 +68,9 @@ check_release() {
     number=$((number + 1))
     read -r -a stages_here <<<"$group"
     copy_tree "$root/src/quillmoor-$number"
-    in_chroot "$root" bash -c 'cd "$1" && shift && bash .ci/run --installed "$@"' bash \
-      "/src/quillmoor-$number" "${stages_here[@]}" >"$root.group-$number.out" 2>&1 &
+    in_chroot "$root" env QUILLMOOR_CI_RELEASE="$suite" bash -c \
+      'cd "$1" && shift && bash .ci/run --installed "$@"' bash "/src/quillmoor-$number" \
+      "${stages_here[@]}" >"$root.group-$number.out" 2>&1 &
     group_jobs+=($!)
   done < <(groups_of "$row")
   for number in "${!group_jobs[@]}"; do
@@ -75,12 +92,12 @@ stage_debian-releases() {
     fi
   done
   local -A job
-  for row in "${release_matrix[@]}"; do
+  while read -r row; do
     suite=$(release_of "$row")
-    check_release "$row" >"$work/releases/$suite.out" 2>&1 &
+    check_release "$row" </dev/null >"$work/releases/$suite.out" 2>&1 &
     job[$suite]=$!
-  done
-  for row in "${release_matrix[@]}"; do
+  done < <(release_matrix)
+  while read -r row; do
     suite=$(release_of "$row")
     if wait "${job[$suite]}"; then
       step "$suite passed"
@@ -91,6 +108,6 @@ stage_debian-releases() {
       tail -n 80 "$work/releases/$suite.out"
       failed+=("$suite")
     fi
-  done
+  done < <(release_matrix)
   [ "${#failed[@]}" = 0 ] || fault "failed in the chroots of: ${failed[*]}"
 }

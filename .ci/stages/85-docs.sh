@@ -1,8 +1,10 @@
+declare_stage docs "the other documents' marked commands run" host
 # A document's shell block runs in CI when the line before its fence is <!-- ci: run -->. The
-# readme stage runs the README's; this stage runs the other documents'.
+# readme stage runs the README's; this stage runs those of every other tracked document.
 needs[docs]="$test_suite_needs"
-documents=(INSTALL.md PACKAGING.md CONTRIBUTING.md RELEASE-CHECKLIST.md doc/every-seed.md
-  doc/startup.md)
+
+# The tracked documents other than the README that hold a marked block, in the order git lists them.
+marked_documents() { git grep -l -F '<!-- ci: run -->' -- '*.md' ':!README.md'; }
 
 # Writes each marked block of a document into a file of its own in a folder, numbered in the order
 # of the document, with the fence's indentation taken off.
@@ -47,4 +49,8 @@ run_marked_blocks() {
   echo "$count marked commands ran, and the tracked files are as they were"
 }
 
-stage_docs() { run_marked_blocks "${documents[@]}"; }
+stage_docs() {
+  local -a documents
+  mapfile -t documents < <(marked_documents)
+  run_marked_blocks "${documents[@]}"
+}

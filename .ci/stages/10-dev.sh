@@ -1,3 +1,4 @@
+declare_stage dev "the test suite under g++, warnings as errors" host trixie sid
 needs[dev]="$test_suite_needs"
 
 # The flag sets build with the library's checks on under Debian 13's toolchains; this is the

@@ -1,3 +1,4 @@
+declare_stage windows "the Windows builds on both C runtimes, their tests under wine, and the zips" host trixie/2
 # The Universal C Runtime's cross compiler comes with Debian 13.
 needs[windows]="g++-mingw-w64-x86-64 g++-mingw-w64-ucrt64? wine wine64 python3-pefile googletest"
 

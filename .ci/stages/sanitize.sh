@@ -1,3 +1,0 @@
-needs[sanitize]="$test_suite_needs"
-
-stage_sanitize() { cmake --workflow --preset sanitize; }
