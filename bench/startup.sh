@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 configure=()
 build=build/bench
 if [ "${1:-}" = --static ]; then
-  configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/zig.cmake -DQUILLMOOR_ZIG_TARGET=x86_64-linux-musl)
+  configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/zig.cmake -DQUILLMOOR_ZIG_TARGET=x86_64-linux-musl
+    -DQUILLMOOR_STATIC_PROGRAM=ON -DQUILLMOOR_C_LIBRARY=musl)
   build=build/bench-static
   shift
 fi

@@ -19,16 +19,16 @@ if(WIN32)
                   "carries (Windows 7, 8.1, 10 and 11 included). The zip whose name ends in\n"
                   "-ucrt is built against the Universal C Runtime, for Windows 10 and 11.")
   endif()
-  configure_file(${packaging}/README-windows.txt.in ${generated}/README.txt @ONLY
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.txt.in ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY
                  NEWLINE_STYLE CRLF)
-  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${generated}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${generated}/README.txt ${generated}/LICENSE.txt DESTINATION . COMPONENT program)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt DESTINATION . COMPONENT program)
 elseif(QUILLMOOR_STATIC_PROGRAM)
   # The static archive: the program, its man page, the licence and a short README side by side,
   # to run where it is unpacked.
   install(TARGETS quillmoor RUNTIME DESTINATION . COMPONENT program)
-  configure_file(${packaging}/README-static.txt.in ${generated}/README.txt @ONLY)
-  install(FILES doc/quillmoor.6 LICENSE ${generated}/README.txt DESTINATION . COMPONENT program)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/README-static.txt.in ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY)
+  install(FILES doc/quillmoor.6 LICENSE ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION . COMPONENT program)
 else()
   if(QUILLMOOR_PACKAGE_LAYOUT)
     set(program_dir games)
@@ -46,17 +46,17 @@ else()
              QUILLMOOR_LAUNCHER_TO_PROGRAM)
 
   # The menu entry starts the program through a launcher that shows the accented letter.
-  configure_file(${packaging}/quillmoor-menu.in ${generated}/quillmoor-menu @ONLY)
-  install(PROGRAMS ${generated}/quillmoor-menu DESTINATION ${launcher_dir} COMPONENT program)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/quillmoor-menu.in ${PROJECT_BINARY_DIR}/packaging/quillmoor-menu @ONLY)
+  install(PROGRAMS ${PROJECT_BINARY_DIR}/packaging/quillmoor-menu DESTINATION ${launcher_dir} COMPONENT program)
 
-  configure_file(${packaging}/${QUILLMOOR_APP_ID}.desktop.in
-                 ${generated}/${QUILLMOOR_APP_ID}.desktop @ONLY)
-  install(FILES ${generated}/${QUILLMOOR_APP_ID}.desktop
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/${QUILLMOOR_APP_ID}.desktop.in
+                 ${PROJECT_BINARY_DIR}/packaging/${QUILLMOOR_APP_ID}.desktop @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/${QUILLMOOR_APP_ID}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT program)
-  install(FILES ${packaging}/${QUILLMOOR_APP_ID}.metainfo.xml
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/${QUILLMOOR_APP_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT program)
   install(
-    FILES ${packaging}/quillmoor.svg
+    FILES ${PROJECT_SOURCE_DIR}/packaging/quillmoor.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
     RENAME ${QUILLMOOR_APP_ID}.svg
     COMPONENT program)
@@ -69,25 +69,25 @@ else()
       message(FATAL_ERROR "The package layout compresses its man page and changelog with gzip, "
                           "which is not installed")
     endif()
-    foreach(text IN ITEMS doc/quillmoor.6 ${generated}/changelog)
+    foreach(text IN ITEMS doc/quillmoor.6 ${PROJECT_BINARY_DIR}/packaging/changelog)
       cmake_path(ABSOLUTE_PATH text BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
       cmake_path(GET text FILENAME name)
       add_custom_command(
-        OUTPUT ${generated}/${name}.gz
-        COMMAND ${QUILLMOOR_GZIP} -9n --stdout ${text} > ${generated}/${name}.gz
+        OUTPUT ${PROJECT_BINARY_DIR}/packaging/${name}.gz
+        COMMAND ${QUILLMOOR_GZIP} -9n --stdout ${text} > ${PROJECT_BINARY_DIR}/packaging/${name}.gz
         DEPENDS ${text}
         VERBATIM)
     endforeach()
-    add_custom_target(quillmoor_compressed_docs ALL DEPENDS ${generated}/quillmoor.6.gz
-                                                            ${generated}/changelog.gz)
-    install(FILES ${generated}/quillmoor.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
+    add_custom_target(quillmoor_compressed_docs ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/quillmoor.6.gz
+                                                            ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/quillmoor.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
             COMPONENT program)
     # Debian's own forms of the licence and the changelog, and its lintian overrides, go into the
     # .deb only; the other packages carry LICENSE itself.
-    install(FILES ${packaging}/copyright ${generated}/changelog.gz
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
             DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian)
     install(
-      FILES ${packaging}/lintian-overrides
+      FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
       DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
       RENAME quillmoor
       COMPONENT debian)

@@ -7,7 +7,7 @@ set(CPACK_PACKAGE_CONTACT "${QUILLMOOR_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # Lines under 80 columns, paragraphs parted by an empty line; the DEB generator writes those as
 # Debian's lines of one dot.
-set(CPACK_PACKAGE_DESCRIPTION_FILE ${packaging}/description.txt)
+set(CPACK_PACKAGE_DESCRIPTION_FILE ${PROJECT_SOURCE_DIR}/packaging/description.txt)
 set(CPACK_STRIP_FILES ON)
 if(QUILLMOOR_STATIC_PROGRAM)
   # Named by the target's triple, as other static Linux programs are published.
@@ -72,7 +72,8 @@ set(CPACK_RPM_SPEC_MORE_DEFINE
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageOwnership.cmake)
 
 # A source package made with cpack --config CPackSourceConfig.cmake holds the source tree alone.
-# The release's source archive is made by the quillmoor_source_archive target below.
+# The release's source archive is made by the quillmoor_source_archive target
+# (SourceArchiveTarget.cmake).
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/out/")
 

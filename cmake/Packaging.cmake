@@ -1,9 +1,5 @@
 # The install rules, the packages and the release's source archive, each in a module of its own.
 
-option(QUILLMOOR_PACKAGE_LAYOUT
-       "Install as the Linux packages lay it out: the program in games/, the man page compressed"
-       OFF)
-
 # Directories made while installing or staging get the same modes whatever the builder's umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ
@@ -16,8 +12,6 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 set(QUILLMOOR_APP_ID org.quillmoor.quillmoor)
 set(QUILLMOOR_CONTACT "Quillmoor developers <dev@quillmoor.invalid>")
-set(packaging ${PROJECT_SOURCE_DIR}/packaging)
-set(generated ${PROJECT_BINARY_DIR}/packaging)
 # Found once, for the compressed documents, the source archive and the archives that cpack packs.
 find_program(QUILLMOOR_TAR NAMES tar gtar)
 find_program(QUILLMOOR_GZIP gzip)

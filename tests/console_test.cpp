@@ -97,6 +97,31 @@ TEST(console_test, non_blocking_output_waits_for_a_late_reader) {
   EXPECT_TRUE(received == sent);
 }
 
+// A line longer than the pipe holds is taken in parts: each short write must go on where the last
+// one stopped, so that every byte arrives once and in order.
+TEST(console_test, short_writes_of_a_long_line_go_on_where_they_stopped) {
+  NonBlockingPipe output(1);
+  std::string received;
+  std::thread reader([&output, &received] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    char block[4096];
+    for (ssize_t got = 0; (got = read(output.ends[0], block, sizeof block)) > 0;) {
+      received.append(block, static_cast<std::size_t>(got));
+    }
+  });
+  std::string text;
+  for (int piece = 0; text.size() < 1'000'000; ++piece) {
+    text += std::to_string(piece) + ' ';
+  }
+  print_line(output.stream, text);
+  static_cast<void>(std::fclose(output.stream));
+  output.stream = nullptr;
+  reader.join();
+  static_cast<void>(close(output.ends[0]));
+  EXPECT_EQ(received.size(), text.size() + 1);
+  EXPECT_TRUE(received == text + "\n");
+}
+
 TEST(console_test, non_blocking_input_waits_through_blanks_for_a_character) {
   NonBlockingPipe input(0);
   std::atomic<bool> character_typed = false;

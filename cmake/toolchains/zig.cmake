@@ -1,11 +1,10 @@
-# Builds with zig's C and C++ compilers: zig 0.11, which carries musl, macOS's headers and
-# libc++ 16 for every target (tools/install-zig.sh installs it). QUILLMOOR_ZIG_TARGET names the
+# Builds with zig's C and C++ compilers: the zig that tools/install-zig.sh pins and installs, which
+# carries musl, macOS's headers and libc++ 16 for every target. QUILLMOOR_ZIG_TARGET names the
 # target, each preset's own:
 #   x86_64-linux-musl, aarch64-linux-musl  a static position-independent program on musl, which
 #                                          zig links by default; a target other than the build
 #                                          machine's runs under qemu's static emulator
 #   x86_64-macos, aarch64-macos            a macOS program, built and not run
-set(QUILLMOOR_ZIG_VERSION 0.11.0)
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUILLMOOR_ZIG_TARGET)
 if(NOT QUILLMOOR_ZIG_TARGET MATCHES "^(x86_64|aarch64)-(linux-musl|macos)$")
   message(FATAL_ERROR "QUILLMOOR_ZIG_TARGET is \"${QUILLMOOR_ZIG_TARGET}\", not one of "
@@ -13,9 +12,9 @@ if(NOT QUILLMOOR_ZIG_TARGET MATCHES "^(x86_64|aarch64)-(linux-musl|macos)$")
 endif()
 set(QUILLMOOR_TARGET_PROCESSOR ${CMAKE_MATCH_1})
 set(system ${CMAKE_MATCH_2})
-find_program(QUILLMOOR_ZIG zig HINTS $ENV{HOME}/.local/share/quillmoor/zig-${QUILLMOOR_ZIG_VERSION})
+find_program(QUILLMOOR_ZIG zig HINTS $ENV{HOME}/.local/share/quillmoor/zig)
 if(NOT QUILLMOOR_ZIG)
-  message(FATAL_ERROR "The zig builds need zig ${QUILLMOOR_ZIG_VERSION}: run tools/install-zig.sh")
+  message(FATAL_ERROR "The zig builds need the zig that tools/install-zig.sh installs: run it")
 endif()
 set(CMAKE_C_COMPILER ${QUILLMOOR_ZIG} cc -target ${QUILLMOOR_ZIG_TARGET})
 set(CMAKE_CXX_COMPILER ${QUILLMOOR_ZIG} c++ -target ${QUILLMOOR_ZIG_TARGET})
@@ -34,6 +33,3 @@ if(NOT QUILLMOOR_TARGET_PROCESSOR STREQUAL CMAKE_HOST_SYSTEM_PROCESSOR)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${QUILLMOOR_QEMU_PROGRAM})
   endif()
 endif()
-# What the project's build reads: the program is static and its C library is musl.
-set(QUILLMOOR_STATIC_PROGRAM ON)
-set(QUILLMOOR_C_LIBRARY musl)
