@@ -70,17 +70,24 @@ struct NonBlockingPipe {
   }
 };
 
+// A reader that starts late, then reads a descriptor to its end, a few hundred bytes at a time.
+std::thread read_to_the_end_later(int descriptor, std::chrono::milliseconds delay,
+                                  std::string& received) {
+  return std::thread([descriptor, delay, &received] {
+    std::this_thread::sleep_for(delay);
+    char block[512];
+    for (ssize_t got = 0; (got = read(descriptor, block, sizeof block)) > 0;) {
+      received.append(block, static_cast<std::size_t>(got));
+    }
+  });
+}
+
 // The pipe holds far less than is written, and its reader starts late.
 TEST(console_test, non_blocking_output_waits_for_a_late_reader) {
   NonBlockingPipe output(1);
   std::string received;
-  std::thread reader([&output, &received] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    char block[512];
-    for (ssize_t got = 0; (got = read(output.ends[0], block, sizeof block)) > 0;) {
-      received.append(block, static_cast<std::size_t>(got));
-    }
-  });
+  std::thread reader =
+      read_to_the_end_later(output.ends[0], std::chrono::milliseconds(100), received);
   std::string sent;
   for (int line = 0; line < 2000; ++line) {
     const std::string text = "line " + std::to_string(line) + std::string(60, '.');
@@ -102,13 +109,8 @@ TEST(console_test, non_blocking_output_waits_for_a_late_reader) {
 TEST(console_test, short_writes_of_a_long_line_go_on_where_they_stopped) {
   NonBlockingPipe output(1);
   std::string received;
-  std::thread reader([&output, &received] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    char block[4096];
-    for (ssize_t got = 0; (got = read(output.ends[0], block, sizeof block)) > 0;) {
-      received.append(block, static_cast<std::size_t>(got));
-    }
-  });
+  std::thread reader =
+      read_to_the_end_later(output.ends[0], std::chrono::milliseconds(50), received);
   std::string text;
   for (int piece = 0; text.size() < 1'000'000; ++piece) {
     text += std::to_string(piece) + ' ';
