@@ -60,6 +60,7 @@ __attribute__((destructor)) static void report(void) {
   size_t start = sizeof digits;
   unsigned long left = allocations;
   int file;
+  ssize_t written;
   counting = 0;
   if (path == NULL) {
     return;
@@ -70,7 +71,9 @@ __attribute__((destructor)) static void report(void) {
   } while (left > 0);
   file = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (file >= 0) {
-    (void)write(file, digits + start, sizeof digits - start);
+    /* A count that can't be written leaves the file short, which the test reports. */
+    written = write(file, digits + start, sizeof digits - start);
+    (void)written;
     (void)close(file);
   }
 }
