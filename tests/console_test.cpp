@@ -70,36 +70,40 @@ struct NonBlockingPipe {
   }
 };
 
-// A reader that starts late, then reads a descriptor to its end, a few hundred bytes at a time.
-std::thread read_to_the_end_later(int descriptor, std::chrono::milliseconds delay,
-                                  std::string& received) {
-  return std::thread([descriptor, delay, &received] {
+// What a reader receives of the writes made to the non-blocking end of a pipe, when it starts
+// late and then reads to the end, a few hundred bytes at a time.
+template <typename Writes>
+std::string received_by_a_late_reader(std::chrono::milliseconds delay, Writes writes) {
+  NonBlockingPipe output(1);
+  std::string received;
+  std::thread reader([&output, &received, delay] {
     std::this_thread::sleep_for(delay);
     char block[512];
-    for (ssize_t got = 0; (got = read(descriptor, block, sizeof block)) > 0;) {
+    for (ssize_t got = 0; (got = read(output.ends[0], block, sizeof block)) > 0;) {
       received.append(block, static_cast<std::size_t>(got));
     }
   });
-}
-
-// The pipe holds far less than is written, and its reader starts late.
-TEST(console_test, non_blocking_output_waits_for_a_late_reader) {
-  NonBlockingPipe output(1);
-  std::string received;
-  std::thread reader =
-      read_to_the_end_later(output.ends[0], std::chrono::milliseconds(100), received);
-  std::string sent;
-  for (int line = 0; line < 2000; ++line) {
-    const std::string text = "line " + std::to_string(line) + std::string(60, '.');
-    print_line(output.stream, text);
-    sent += text + "\n";
-  }
-  print_prompt(output.stream, "end");
-  sent += "end";
+  writes(output.stream);
   static_cast<void>(std::fclose(output.stream));
   output.stream = nullptr;
   reader.join();
   static_cast<void>(close(output.ends[0]));
+  return received;
+}
+
+// The pipe holds far less than is written, and its reader starts late.
+TEST(console_test, non_blocking_output_waits_for_a_late_reader) {
+  std::string sent;
+  const std::string received =
+      received_by_a_late_reader(std::chrono::milliseconds(100), [&sent](std::FILE* out) {
+        for (int line = 0; line < 2000; ++line) {
+          const std::string text = "line " + std::to_string(line) + std::string(60, '.');
+          print_line(out, text);
+          sent += text + "\n";
+        }
+        print_prompt(out, "end");
+        sent += "end";
+      });
   EXPECT_EQ(received.size(), sent.size());
   EXPECT_TRUE(received == sent);
 }
@@ -107,19 +111,12 @@ TEST(console_test, non_blocking_output_waits_for_a_late_reader) {
 // A line longer than the pipe holds is taken in parts: each short write must go on where the last
 // one stopped, so that every byte arrives once and in order.
 TEST(console_test, short_writes_of_a_long_line_go_on_where_they_stopped) {
-  NonBlockingPipe output(1);
-  std::string received;
-  std::thread reader =
-      read_to_the_end_later(output.ends[0], std::chrono::milliseconds(50), received);
   std::string text;
   for (int piece = 0; text.size() < 1'000'000; ++piece) {
     text += std::to_string(piece) + ' ';
   }
-  print_line(output.stream, text);
-  static_cast<void>(std::fclose(output.stream));
-  output.stream = nullptr;
-  reader.join();
-  static_cast<void>(close(output.ends[0]));
+  const std::string received = received_by_a_late_reader(
+      std::chrono::milliseconds(50), [&text](std::FILE* out) { print_line(out, text); });
   EXPECT_EQ(received.size(), text.size() + 1);
   EXPECT_TRUE(received == text + "\n");
 }
