@@ -27,6 +27,10 @@ quietly() {
 # for the non-blocking descriptors, objdump (binutils) for the libraries the program needs.
 test_suite_needs="libgtest-dev faketime luit bsdutils util-linux python3 binutils"
 
+# zig compiles its C libraries' sources (musl, wasi-libc) once per target, and they warn of their
+# own.
+zig_libc_sources=/lib/libc/
+
 # Runs a workflow preset, which builds with warnings as errors, and reads its log for the linker's
 # warnings too, which no compiler flag turns into errors. Warnings from files whose path has
 # IGNORED, a toolchain's own sources, don't count.

@@ -1,13 +1,16 @@
 #include "app/platform.hpp"
 
 #include <array>
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
+// WASI has no signals: a failing write is only ever an error code there.
+#ifndef __wasi__
+#include <csignal>
+#endif
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -86,10 +89,10 @@ void protect_relocated_data() {}
 #endif
 
 void ignore_failing_write_signals() {
-#ifdef SIGPIPE
+#if defined(SIGPIPE) && !defined(__wasi__)
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 #endif
-#ifdef SIGXFSZ
+#if defined(SIGXFSZ) && !defined(__wasi__)
   static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
 #endif
 }

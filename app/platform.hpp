@@ -13,7 +13,8 @@ DrawSource runtime_draw_source();
 void protect_relocated_data();
 
 // A write that fails is ignored, also when the system reports it with a signal: a reader that
-// has gone (SIGPIPE) or a file-size limit reached (SIGXFSZ) must not end the run.
+// has gone (SIGPIPE) or a file-size limit reached (SIGXFSZ) must not end the run. WASI has no
+// signals, so there it does nothing.
 void ignore_failing_write_signals();
 
 // Gives the standard streams buffers of their own, so that the C library allocates no heap for

@@ -1,5 +1,5 @@
 # What cpack makes from the install rules: a .deb, an .rpm and a .tar.gz on Linux, a .zip on
-# Windows.
+# Windows, an npm package of the WebAssembly module.
 
 set(CPACK_PACKAGE_NAME quillmoor)
 set(CPACK_PACKAGE_VENDOR "The Quillmoor developers")
@@ -23,6 +23,13 @@ endif()
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+elseif(CMAKE_SYSTEM_NAME STREQUAL "WASI")
+  # npm packs the staged tree itself (NpmPackage.cmake), as every npm package is packed.
+  find_program(QUILLMOOR_NPM npm)
+  set(CPACK_GENERATOR External)
+  set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+  set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/NpmPackage.cmake)
+  set(CPACK_QUILLMOOR_NPM ${QUILLMOOR_NPM})
 elseif(QUILLMOOR_STATIC_PROGRAM)
   set(CPACK_GENERATOR TGZ)
 else()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -12,12 +13,23 @@ namespace quillmoor::testing {
 
 // Windows' C runtime names its temporary files from a short sequence in one folder, and test
 // programs running side by side can reach for the same name; the one that loses gets no file, so
-// it asks again.
+// it asks again. WASI has no tmpfile: there each file is made, exclusively, in the folder that the
+// build names and taken out of it at once, so that it is gone when it is closed.
 inline std::FILE* open_temporary_file() {
   constexpr int ATTEMPTS = 1000;
   std::FILE* file = nullptr;
   for (int attempt = 0; file == nullptr && attempt < ATTEMPTS; ++attempt) {
+#ifdef __wasi__
+    static unsigned long next = static_cast<unsigned long>(std::time(nullptr));
+    const std::string path =
+        std::string(QUILLMOOR_TEMPORARY_DIR) + "/captured-" + std::to_string(next++);
+    file = std::fopen(path.c_str(), "w+bx");
+    if (file != nullptr) {
+      static_cast<void>(std::remove(path.c_str()));
+    }
+#else
     file = std::tmpfile();
+#endif
   }
   return file;
 }

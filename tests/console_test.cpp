@@ -7,7 +7,12 @@
 #include "captured_console.hpp"
 #include "golden_files.hpp"
 
-#ifndef _WIN32
+// WASI has neither threads nor pipes, so the tests of non-blocking descriptors leave it out.
+#if !defined(_WIN32) && !defined(__wasi__)
+#define QUILLMOOR_TEST_NON_BLOCKING_PIPES
+#endif
+
+#ifdef QUILLMOOR_TEST_NON_BLOCKING_PIPES
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -50,7 +55,7 @@ TEST(console_test, failing_writes_are_ignored) {
   EXPECT_EQ(read_file(path), before);
 }
 
-#ifndef _WIN32
+#ifdef QUILLMOOR_TEST_NON_BLOCKING_PIPES
 // A pipe whose ends another program may have left non-blocking; each end is its own stream.
 struct NonBlockingPipe {
   int ends[2] = {-1, -1};

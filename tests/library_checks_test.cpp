@@ -16,8 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <csignal>
 #include <cstddef>
+
+// A failed check ends the process, which only a death test can watch; WASI has no processes to
+// fork and no signals, so there the test is left out.
+#ifdef GTEST_HAS_DEATH_TEST
+#include <csignal>
 
 namespace {
 
@@ -53,3 +57,4 @@ TEST(library_checks_test, out_of_range_index_names_the_check_and_aborts) {
 #endif
 
 }  // namespace
+#endif

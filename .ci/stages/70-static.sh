@@ -6,8 +6,6 @@ needs[static]="$test_suite_needs googletest npm:npm qemu-user qemu-user-static:q
 static_presets=(static static-arm64)
 macos_presets=(macos macos-arm64)
 
-# zig compiles the C library's start files once per target, and they warn of their own.
-musl_sources=/lib/libc/musl/
 
 # Each static workflow builds with warnings as errors and runs its tests, natively or under qemu;
 # then a second clone in another folder builds the same archives byte for byte.
@@ -16,12 +14,12 @@ stage_static() {
   local preset
   for preset in "${static_presets[@]}"; do
     step "$preset"
-    warning_free_workflow "$preset" "$musl_sources"
+    warning_free_workflow "$preset" "$zig_libc_sources"
     only "build/$preset/quillmoor-+([0-9.])-*-linux-musl.tar.gz"
   done
   for preset in "${macos_presets[@]}"; do
     step "$preset: built, not run"
-    warning_free_workflow "$preset" "$musl_sources"
+    warning_free_workflow "$preset" "$zig_libc_sources"
     file "build/$preset/quillmoor"
   done
 

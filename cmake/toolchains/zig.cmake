@@ -5,10 +5,13 @@
 #                                          zig links by default; a target other than the build
 #                                          machine's runs under qemu's static emulator
 #   x86_64-macos, aarch64-macos            a macOS program, built and not run
+#   wasm32-wasi                            a WebAssembly module for WASI preview 1, run by Node
+#                                          (cmake/toolchains/wasi-run.mjs)
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUILLMOOR_ZIG_TARGET)
-if(NOT QUILLMOOR_ZIG_TARGET MATCHES "^(x86_64|aarch64)-(linux-musl|macos)$")
+if(NOT QUILLMOOR_ZIG_TARGET MATCHES "^(x86_64|aarch64|wasm32)-(linux-musl|macos|wasi)$")
   message(FATAL_ERROR "QUILLMOOR_ZIG_TARGET is \"${QUILLMOOR_ZIG_TARGET}\", not one of "
-                      "x86_64-linux-musl, aarch64-linux-musl, x86_64-macos and aarch64-macos")
+                      "x86_64-linux-musl, aarch64-linux-musl, x86_64-macos, aarch64-macos and "
+                      "wasm32-wasi")
 endif()
 set(QUILLMOOR_TARGET_PROCESSOR ${CMAKE_MATCH_1})
 set(system ${CMAKE_MATCH_2})
@@ -19,6 +22,16 @@ endif()
 set(CMAKE_C_COMPILER ${QUILLMOOR_ZIG} cc -target ${QUILLMOOR_ZIG_TARGET})
 set(CMAKE_CXX_COMPILER ${QUILLMOOR_ZIG} c++ -target ${QUILLMOOR_ZIG_TARGET})
 
+if(system STREQUAL "wasi")
+  list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/..)
+  set(CMAKE_SYSTEM_NAME WASI)
+  set(CMAKE_SYSTEM_PROCESSOR wasm32)
+  find_program(QUILLMOOR_NODE node)
+  if(QUILLMOOR_NODE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${QUILLMOOR_NODE} ${CMAKE_CURRENT_LIST_DIR}/wasi-run.mjs)
+  endif()
+  return()
+endif()
 if(system STREQUAL "macos")
   set(CMAKE_SYSTEM_NAME Darwin)
   # macOS calls the 64-bit ARM processor arm64.
