@@ -13,8 +13,7 @@ namespace quillmoor {
 // A drawn number 1..N selects row N of a table.
 constexpr std::size_t row_index(int number) { return static_cast<std::size_t>(number - 1); }
 
-template <std::size_t N>
-constexpr std::size_t longest_length(const std::array<std::string_view, N>& table) {
+constexpr std::size_t longest_length(std::span<const std::string_view> table) {
   std::size_t longest = 0;
   for (const std::string_view row : table) {
     longest = std::max(longest, row.size());

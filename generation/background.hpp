@@ -186,7 +186,7 @@ constexpr std::span<const std::string_view> values_of(Topic topic, Sex sex) {
 }
 
 constexpr std::size_t longest_value(Topic topic, Sex sex) {
-  return std::ranges::max(values_of(topic, sex), {}, &std::string_view::size).size();
+  return longest_length(values_of(topic, sex));
 }
 
 constexpr std::size_t longest_sentence(Topic topic, int sentence_index, Sex sex) {
