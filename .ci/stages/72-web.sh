@@ -12,7 +12,7 @@ stage_web() {
   echo "$module: $(wc -c <"$module") bytes, $(gzip -9n <"$module" | wc -c) gzipped; $package"
 
   step "the npm package, installed, run and uninstalled as a user does it"
-  local prefix=$work/npm-prefix replay=build/web/tests/replay_profile
+  local prefix=$work/npm-prefix replay=build/web/tests/replay_profile.wasm
   local -a runner=(node cmake/toolchains/wasi-run.mjs)
   rm -rf "$prefix"
   quietly npm install --global --offline --prefix "$prefix" "./$package"
