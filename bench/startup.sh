@@ -23,9 +23,7 @@ cmake --no-warn-unused-cli -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release 
   >/dev/null
 cmake --build "$build" --target quillmoor startup_floor >/dev/null
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-printf 'x\n' >"$work/input"
+source bench/common.sh
 
 instructions() {
   valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$1" <"$work/input" \
@@ -41,14 +39,6 @@ peak_memory() {
   printf '%s\n' "${runs[@]}" | sort -n | sed -n 3p
 }
 
-median_ms() {
-  hyperfine --style none --warmup 20 --runs 300 --export-json "$work/timing.json" \
-    "$1 < $work/input" >/dev/null 2>&1
-  python3 -c 'import json,sys; print("%.3f" % (json.load(open(sys.argv[1]))["results"][0]["median"] * 1000))' \
-    "$work/timing.json"
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 program="$build/quillmoor"
 floor="$build/startup_floor"
@@ -56,8 +46,8 @@ program_ir=$(instructions "$program")
 floor_ir=$(instructions "$floor")
 program_kb=$(peak_memory "$program")
 floor_kb=$(peak_memory "$floor")
-program_ms=$(median_ms "$program")
-floor_ms=$(median_ms "$floor")
+program_ms=$(median_ms "$program" 300 20)
+floor_ms=$(median_ms "$floor" 300 20)
 
 printf '%-28s %14s %14s %8s\n' "" quillmoor "C floor" ratio
 printf '%-28s %14s %14s %8s\n' "instructions (callgrind)" "$program_ir" "$floor_ir" \
