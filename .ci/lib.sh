@@ -25,7 +25,15 @@ quietly() {
 # What the test suite needs to run every test rather than skip one: faketime for the held clock,
 # luit and script (bsdutils) for the menu launcher, prlimit (util-linux) for the limits, python3
 # for the non-blocking descriptors, objdump (binutils) for the libraries the program needs.
-test_suite_needs="libgtest-dev faketime luit bsdutils util-linux python3 binutils"
+test_suite_needs="libgtest-dev faketime @luit bsdutils util-linux python3 binutils"
+
+# The package that gives the luit command, as the .deb's dependency takes it: Debian 12's
+# x11-utils ships it, and its luit package Breaks that x11-utils, which chromium needs, so
+# installing either would remove the other.
+# Usage: needs_luit RELEASE
+needs_luit() {
+  if [ "$1" = bookworm ]; then echo x11-utils:luit; else echo luit; fi
+}
 
 # zig compiles its C libraries' sources (musl, wasi-libc) once per target, and they warn of their
 # own.

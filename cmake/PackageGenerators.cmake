@@ -46,13 +46,15 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The menu entry's launcher starts the program under luit.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS luit)
+# The menu entry's launcher starts the program under luit. Debian 12's x11-utils still ships the
+# command, and its luit package Breaks that x11-utils, which Chromium needs: either gives it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "luit | x11-utils (<< 7.7+6)")
 
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_GROUP "Amusements/Games")
-set(CPACK_RPM_PACKAGE_REQUIRES luit)
+# Whichever package gives the command: the distributions package it differently.
+set(CPACK_RPM_PACKAGE_REQUIRES /usr/bin/luit)
 set(CPACK_RPM_CHANGELOG_FILE ${QUILLMOOR_RPM_CHANGELOG})
 # The filesystem package owns these; the package only adds files to them. CI checks that the
 # .rpm owns no directory but its own.

@@ -1,5 +1,9 @@
 declare_stage packages "the packages, their end-to-end tests, lintian and rpmlint" host trixie sid
-needs[packages]="$test_suite_needs dpkg-dev file rpm rpmlint lintian appstream"
+# On Debian 12 the .deb must install beside chromium, whose x11-utils gives the luit command there.
+needs_packages() {
+  echo "$test_suite_needs dpkg-dev file rpm rpmlint lintian appstream"
+  [ "$1" != bookworm ] || echo chromium
+}
 
 stage_packages() {
   cmake --workflow --preset package
@@ -80,4 +84,19 @@ stage_packages() {
 
   step "rpmlint: nothing beyond the tags that the shipped rpmlintrc explains"
   rpmlint -r packaging/quillmoor.rpmlintrc "$rpm"
+
+  step "the .deb installs with apt beside what this machine has, and removes nothing"
+  local plan removed
+  plan=$(apt-get install --simulate --no-install-recommends "./$deb")
+  removed=$(grep '^Remv ' <<<"$plan" || true)
+  [ -z "$removed" ] || fault "installing $deb would remove:"$'\n'"$removed"
+  quietly apt-get install -y --no-install-recommends "./$deb"
+  [ "$(dpkg-query -W -f='${Status}' quillmoor)" = "install ok installed" ] ||
+    fault "$deb did not install"
+  command -v luit >/dev/null || fault "$deb installed without the luit command"
+  local beside
+  beside=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' chromium luit x11-utils 2>/dev/null |
+    awk '/^ii/ { printf "%s ", $2 }' || true)
+  echo "installed beside: ${beside:-none of chromium, luit and x11-utils}"
+  quietly apt-get purge -y quillmoor
 }
