@@ -1,0 +1,84 @@
+// The page's console: the program's output as text, and the line that a person types, which the
+// program reads as a terminal hands it over. A terminal echoes each line and keeps lines typed
+// before the program reads them; so does this console.
+
+// The program writes its one accented letter as the single byte 0xE9 of Windows-1252.
+const OUTPUT_ENCODING = 'windows-1252';
+
+function createConsole(output, form, field) {
+  let decoder = new TextDecoder(OUTPUT_ENCODING);
+  const encoder = new TextEncoder();
+  let typed = new Uint8Array(0);
+  let inputArrived = null;
+
+  // Always text, never markup: the bytes are the program's.
+  const show = (text) => {
+    if (text !== '') {
+      output.append(text);
+    }
+  };
+
+  const takeLines = (lines) => {
+    for (const line of lines) {
+      show(line + '\n');
+      const bytes = encoder.encode(line + '\n');
+      const joined = new Uint8Array(typed.length + bytes.length);
+      joined.set(typed);
+      joined.set(bytes, typed.length);
+      typed = joined;
+    }
+    if (inputArrived !== null && typed.length > 0) {
+      const arrived = inputArrived;
+      inputArrived = null;
+      arrived();
+    }
+  };
+
+  // Enter, or the Go key of a phone's keyboard, sends the field's line, blank or not.
+  form.addEventListener('submit', (event) => {
+    event.preventDefault();
+    const line = field.value;
+    field.value = '';
+    takeLines([line]);
+  });
+
+  // A single-line field would join the lines of a pasted block, so each whole line of it is sent
+  // as if typed, and only what follows the last line break stays in the field.
+  field.addEventListener('paste', (event) => {
+    const pasted = event.clipboardData?.getData('text') ?? '';
+    if (!/[\r\n]/.test(pasted)) {
+      return;
+    }
+    event.preventDefault();
+    const before = field.value.slice(0, field.selectionStart ?? field.value.length);
+    const after = field.value.slice(field.selectionEnd ?? field.value.length);
+    const lines = (before + pasted).split(/\r\n|\r|\n/);
+    field.value = lines.pop() + after;
+    takeLines(lines);
+  });
+
+  return {
+    write(bytes) {
+      show(decoder.decode(bytes, { stream: true }));
+    },
+    hasInput: () => typed.length > 0,
+    read(most) {
+      const taken = typed.slice(0, most);
+      typed = typed.slice(taken.length);
+      return taken;
+    },
+    // Resolves once a line has been typed; the field has the focus meanwhile.
+    waitForInput() {
+      field.focus();
+      return new Promise((resolve) => {
+        inputArrived = resolve;
+      });
+    },
+    // Starts afresh for a new run: a line left over from the last one would end it at once.
+    clear() {
+      output.textContent = '';
+      decoder = new TextDecoder(OUTPUT_ENCODING);
+      typed = new Uint8Array(0);
+    },
+  };
+}

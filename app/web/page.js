@@ -1,0 +1,107 @@
+// The page: runs the program in the console on the live clock, or on the second that a replay
+// link holds, and once it ends offers a new run and the link that replays this one. The build puts
+// the module before this script as QUILLMOOR_MODULE, in base64, so that the page is one file that
+// works from a static host and from a double-click alike.
+
+// The largest second that a signed 64-bit time holds.
+const LAST_SECOND = (1n << 63n) - 1n;
+
+// The second that the link's query holds the clock at ({second}), or why it holds none ({fault}).
+function secondOfLink(query) {
+  const given = new URLSearchParams(query).getAll('second');
+  if (given.length === 0) {
+    return {};
+  }
+  if (given.length > 1) {
+    return { fault: 'The link gives a second more than once' };
+  }
+  const text = given[0];
+  if (text === '') {
+    return { fault: 'The link gives an empty second' };
+  }
+  if (!/^-?[0-9]+$/.test(text)) {
+    return { fault: "The link's second is not a whole number" };
+  }
+  const second = BigInt(text);
+  if (second < 0n) {
+    return { fault: "The link's second is negative" };
+  }
+  if (second > LAST_SECOND) {
+    return { fault: "The link's second is beyond 64-bit seconds" };
+  }
+  return { second };
+}
+
+function moduleBytes() {
+  const text = atob(QUILLMOOR_MODULE);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) {
+    bytes[i] = text.charCodeAt(i);
+  }
+  return bytes;
+}
+
+async function startPage() {
+  const element = (id) => document.getElementById(id);
+  const note = element('note');
+  const form = element('line');
+  const ended = element('ended');
+  const again = element('again');
+  const replay = element('replay');
+  const terminal = createConsole(element('output'), form, element('typed'));
+  const showNote = (text) => {
+    note.textContent = text;
+    note.hidden = text === '';
+  };
+
+  let module;
+  try {
+    module = await WebAssembly.compile(moduleBytes());
+  } catch (failure) {
+    showNote(`This browser can't run the program's WebAssembly module: ${failure}`);
+    form.hidden = true;
+    return;
+  }
+
+  // One run of the program. held is the second the clock is held at, or undefined for the live
+  // clock.
+  const run = async (held) => {
+    let second;
+    const clockNanoseconds = () => {
+      const nanoseconds = held === undefined ? liveNanoseconds() : heldNanoseconds(held);
+      second = held ?? nanoseconds / NANOSECONDS_PER_SECOND;
+      return nanoseconds;
+    };
+    ended.hidden = true;
+    form.hidden = false;
+    let end;
+    try {
+      const status = await runProgram(module, { ...terminal, clockNanoseconds });
+      end = status === 0 ? 'The program has ended.' : `The program ended with status ${status}.`;
+    } catch (failure) {
+      end = `The program stopped: ${failure}.`;
+    }
+    form.hidden = true;
+    element('ended-text').textContent = end;
+    replay.hidden = second === undefined;
+    replay.href = `?second=${second}`;
+    ended.hidden = false;
+    again.focus();
+  };
+
+  again.addEventListener('click', () => {
+    terminal.clear();
+    showNote('');
+    run(undefined);
+  });
+
+  const link = secondOfLink(location.search);
+  if (link.fault !== undefined) {
+    showNote(`${link.fault}, so this run uses the live clock.`);
+  } else if (link.second !== undefined) {
+    showNote(`This run holds the clock at second ${link.second}, as its replay link asks.`);
+  }
+  run(link.second);
+}
+
+startPage();

@@ -1,0 +1,91 @@
+// Makes the page: one HTML file that holds the program's module, its scripts and its style, with a
+// Content-Security-Policy that lets in exactly those by their hashes, and a .sha256 beside it.
+// The module is the program linked with its names kept; binaryen's Asyncify lets its read wait,
+// instrumenting only the functions that are on the stack while the program waits for a line, and
+// the names are then stripped. A warning from wasm-opt (a waiting function it can't find) fails.
+// Usage: node make-page.mjs --wasm-opt PATH --module NAMED.wasm --waiting FUNCTION... \
+//          --template PAGE.html.in --style PAGE.css --description TEXT --asyncified OUT.wasm \
+//          --output PAGE.html SCRIPT...
+import { spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { basename } from 'node:path';
+import { parseArgs } from 'node:util';
+
+const { values: options, positionals: scripts } = parseArgs({
+  allowPositionals: true,
+  options: {
+    'wasm-opt': { type: 'string' },
+    module: { type: 'string' },
+    waiting: { type: 'string', multiple: true },
+    template: { type: 'string' },
+    style: { type: 'string' },
+    description: { type: 'string' },
+    asyncified: { type: 'string' },
+    output: { type: 'string' },
+  },
+});
+
+function fail(message) {
+  console.error(`make-page: ${message}`);
+  process.exit(1);
+}
+
+const transform = spawnSync(
+  options['wasm-opt'],
+  [
+    options.module,
+    '--asyncify',
+    '--pass-arg=asyncify-imports@wasi_snapshot_preview1.fd_read',
+    // wasm-opt splits the list at the commas outside brackets, so the C++ signatures stay whole.
+    `--pass-arg=asyncify-onlylist@${options.waiting.join(',')}`,
+    '-Oz',
+    '--strip-debug',
+    '--strip-producers',
+    '-o',
+    options.asyncified,
+  ],
+  { encoding: 'utf8' },
+);
+if (transform.status !== 0 || transform.stderr !== '') {
+  fail(`wasm-opt failed:\n${transform.stderr}`);
+}
+
+const text = (path) => readFileSync(path, 'utf8');
+const moduleText = readFileSync(options.asyncified).toString('base64');
+const script = [
+  "'use strict';",
+  `const QUILLMOOR_MODULE = '${moduleText}';`,
+  ...scripts.map(text),
+].join('\n');
+const style = text(options.style);
+if (/<\/script/i.test(script) || /<\/style/i.test(style)) {
+  fail('a script or the style would end its element early');
+}
+
+const hash = (content) => `'sha256-${createHash('sha256').update(content).digest('base64')}'`;
+const policy = [
+  "default-src 'none'",
+  `script-src ${hash(script)} 'wasm-unsafe-eval'`,
+  `style-src ${hash(style)}`,
+  "base-uri 'none'",
+  "form-action 'none'",
+].join('; ');
+const escaped = (content) =>
+  content.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
+
+const fields = {
+  CONTENT_SECURITY_POLICY: policy,
+  DESCRIPTION: escaped(options.description),
+  STYLE: style,
+  SCRIPT: script,
+};
+const page = text(options.template).replace(/@([A-Z_]+)@/g, (whole, field) => {
+  if (!(field in fields)) {
+    fail(`the template names no known field ${whole}`);
+  }
+  return fields[field];
+});
+writeFileSync(options.output, page);
+const digest = createHash('sha256').update(page).digest('hex');
+writeFileSync(`${options.output}.sha256`, `${digest}  ${basename(options.output)}\n`);
