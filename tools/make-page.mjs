@@ -68,6 +68,8 @@ const policy = [
   "default-src 'none'",
   `script-src ${hash(script)} 'wasm-unsafe-eval'`,
   `style-src ${hash(style)}`,
+  // The page names an empty icon of its own, or browsers would ask its host for /favicon.ico.
+  'img-src data:',
   "base-uri 'none'",
   "form-action 'none'",
 ].join('; ');
