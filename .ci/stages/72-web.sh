@@ -1,15 +1,28 @@
-declare_stage web "the WebAssembly module and its npm package: tests under Node, installed as a user installs it, byte for byte again" host
-needs[web]="$test_suite_needs googletest npm:npm nodejs:node"
+declare_stage web "the WebAssembly module, its npm package and the page: tests under Node and in three browsers, installed as a user installs it, byte for byte again" host
+needs[web]="$test_suite_needs googletest npm:npm nodejs:node binaryen chromium firefox-esr webkit2gtk-driver xvfb xauth"
 
-# The web workflow builds with warnings as errors and runs its tests under Node; then the package
-# is installed, run, executed and uninstalled as a user does it, and a second clone in another
-# folder builds the same module and package byte for byte.
+# The page's tests that must run here rather than be skipped.
+page_tests=(e2e.web.page.chromium e2e.web.page.firefox e2e.web.page.webkit)
+
+# The web workflow builds with warnings as errors and runs its tests under Node and, for the
+# page, in the three browsers; then the package is installed, run, executed and uninstalled as a
+# user does it, and a second clone in another folder builds the same module, package and page
+# byte for byte.
 stage_web() {
   tools/install-zig.sh
+  quietly npm ci --prefix tests/web
   warning_free_workflow web "$zig_libc_sources"
-  local module=build/web/quillmoor.wasm package
+  local module=build/web/quillmoor.wasm package page=build/web/quillmoor.html test
   package=$(only 'build/web/quillmoor-+([0-9.]).tgz')
   echo "$module: $(wc -c <"$module") bytes, $(gzip -9n <"$module" | wc -c) gzipped; $package"
+  for test in "${page_tests[@]}"; do
+    grep -Eq " Test +#[0-9]+: $test \.+ +Passed" "$work/workflow.log" ||
+      fault "$test did not run and pass"
+  done
+  local page_weight
+  page_weight=$(gzip -9n <"$page" | wc -c)
+  echo "$page: $(wc -c <"$page") bytes, $page_weight gzipped; its tests ran in all three engines"
+  [ "$page_weight" -le 16384 ] || fault "$page weighs more than 16 KB gzipped"
 
   step "the npm package, installed, run and uninstalled as a user does it"
   local prefix=$work/npm-prefix replay=build/web/tests/replay_profile.wasm
@@ -45,10 +58,12 @@ stage_web() {
   copy_tree "$second"
   (
     cd "$second"
+    umask 077
+    export TZ=Pacific/Kiritimati
     quietly cmake --preset web
-    quietly cmake --build --preset web --target quillmoor
+    quietly cmake --build --preset web --target quillmoor quillmoor_page
     quietly cpack --preset web
   )
-  (cd "$second/build/web" && sha256sum -c "$OLDPWD/$package.sha256")
+  (cd "$second/build/web" && sha256sum -c "$OLDPWD/$package.sha256" "$OLDPWD/$page.sha256")
   cmp "$module" "$second/$module" && echo "$module: the same bytes"
 }

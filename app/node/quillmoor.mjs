@@ -57,7 +57,8 @@ export async function runModule(bytes, { args = ['quillmoor'], preopens = {}, he
   return wasi.start(instance);
 }
 
-const launched = process.argv[1] && realpathSync(process.argv[1]) === fileURLToPath(import.meta.url);
+const launched =
+  process.argv[1] && realpathSync(process.argv[1]) === fileURLToPath(import.meta.url);
 if (launched) {
   const bytes = await readFile(new URL('./quillmoor.wasm', import.meta.url));
   process.exitCode = await runModule(bytes);
