@@ -67,9 +67,11 @@ function createConsole(output, form, field) {
       typed = typed.slice(taken.length);
       return taken;
     },
-    // Resolves once a line has been typed; the field has the focus meanwhile.
+    // Resolves once a line has been typed; the field has the focus meanwhile. Focusing lays the
+    // page out at once, so it waits for the frame that would lay it out anyway, rather than hold
+    // the profile back from the page.
     waitForInput() {
-      field.focus();
+      requestAnimationFrame(() => field.focus());
       return new Promise((resolve) => {
         inputArrived = resolve;
       });

@@ -33,6 +33,9 @@ function secondOfLink(query) {
 }
 
 function moduleBytes() {
+  if (typeof Uint8Array.fromBase64 === 'function') {
+    return Uint8Array.fromBase64(QUILLMOOR_MODULE);
+  }
   const text = atob(QUILLMOOR_MODULE);
   const bytes = new Uint8Array(text.length);
   for (let i = 0; i < text.length; ++i) {
@@ -54,9 +57,20 @@ async function startPage() {
     note.hidden = text === '';
   };
 
+  // Compiled and instantiated at once, which spares the page the tasks that waiting for them
+  // takes; a browser that refuses a module this size on its main thread compiles it in the
+  // background instead.
   let module;
   try {
-    module = await WebAssembly.compile(moduleBytes());
+    const bytes = moduleBytes();
+    try {
+      module = new WebAssembly.Module(bytes);
+    } catch (refused) {
+      if (!(refused instanceof RangeError)) {
+        throw refused;
+      }
+      module = await WebAssembly.compile(bytes);
+    }
   } catch (failure) {
     showNote(`This browser can't run the program's WebAssembly module: ${failure}`);
     form.hidden = true;

@@ -117,7 +117,7 @@ async function runProgram(module, host) {
     },
   };
 
-  const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: preview1 });
+  const instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: preview1 });
   exports = instance.exports;
   memory = exports.memory;
   // The unwound stack is kept in a page of its own past the program's memory, which the program

@@ -49,6 +49,8 @@ async function puppeteerEngine(name, launchOptions) {
       }
       await page.goto(url);
     },
+    // Another page in the same tab, with what open prepared.
+    navigate: (url) => page.goto(url),
     evaluate: (script) => page.evaluate(`(${script})()`),
     async typeLine(text) {
       await page.focus('#typed');

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Measures the page's start in Chromium and Firefox (bench/page-startup.mjs says how), after
+# building the page, the same page around the C floor's module, and the replay tool that gives
+# the held second's text. It prints figures and never fails on them. Needs what the page's tests
+# need: the web preset's tools, chromium or firefox-esr, and npm ci in tests/web.
+# Usage: bench/page-startup.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --preset web >/dev/null
+cmake --build --preset web --target quillmoor_page startup_floor_page replay_profile >/dev/null
+node bench/page-startup.mjs build/web/quillmoor.html build/web/bench/floor.html \
+  build/web/tests/replay_profile.wasm node cmake/toolchains/wasi-run.mjs
