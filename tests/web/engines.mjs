@@ -33,6 +33,7 @@ async function puppeteerEngine(name, launchOptions) {
   const version = await browser.version();
   let page = null;
   let viewport = null;
+  let scheme = null;
   return {
     name,
     version,
@@ -43,6 +44,9 @@ async function puppeteerEngine(name, launchOptions) {
       page = await browser.newPage();
       if (viewport !== null) {
         await page.setViewport(viewport);
+      }
+      if (scheme !== null) {
+        await page.emulateMediaFeatures(scheme);
       }
       if (prepare !== undefined) {
         await page.evaluateOnNewDocument(`(${prepare})()`);
@@ -66,6 +70,17 @@ async function puppeteerEngine(name, launchOptions) {
       await page.keyboard.up('Control');
     },
     click: (selector) => page.click(selector),
+    // Pages opened from now on prefer the dark colour scheme; false where the engine can't say so.
+    async preferDark() {
+      scheme = [{ name: 'prefers-color-scheme', value: 'dark' }];
+      try {
+        await page?.emulateMediaFeatures(scheme);
+        return true;
+      } catch {
+        scheme = null;
+        return false;
+      }
+    },
     async setViewport(width, height) {
       viewport = { width, height };
       await page?.setViewport(viewport);

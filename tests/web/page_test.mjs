@@ -64,6 +64,7 @@ const SNAPSHOT = `() => {
     endedText: element('ended-text').textContent,
     replay: element('replay').getAttribute('href'),
     waiting: !element('line').hidden && document.activeElement === element('typed'),
+    focused: document.activeElement?.id ?? '',
     requests: performance.getEntriesByType('resource').map((entry) => entry.name),
     sideways: root.scrollWidth > root.clientWidth,
     width: root.clientWidth,
@@ -234,6 +235,7 @@ async function main() {
     echoed += `${lines.at(-1)}\n`;
     state = await waitFor(engine, (s) => s.ended);
     check(`second ${second}: a character ends the run`, state.ended, state.endedText);
+    check(`second ${second}: Run again has the focus, for the keyboard`, state.focused === 'again');
     checkText(`second ${second}: the typed lines are echoed`, state.output, expected + echoed);
     check(`second ${second}: the replay link holds it`, secondOfReplay(state.replay) === second);
     if (pictures !== undefined) {
@@ -349,6 +351,14 @@ async function main() {
     if (pictures) {
       await picture('phone-ended');
     }
+  }
+
+  // The dark colour scheme, where the engine can be told to prefer it.
+  if (engine.preferDark !== undefined && (await engine.preferDark())) {
+    await engine.setViewport(1000, 900);
+    await engine.open(`${served.url}?second=${E_ACUTE_SECOND}`, prepare);
+    await waitFor(engine, (s) => s.waiting);
+    await picture('desktop-dark-running');
   }
 
   await engine.close();
