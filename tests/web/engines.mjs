@@ -127,7 +127,7 @@ function freePort() {
   });
 }
 
-const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
+export const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
 // WebKitGTK through WebKitWebDriver and its MiniBrowser, over the W3C WebDriver protocol. The
 // browser needs a display: the test runs under xvfb-run.

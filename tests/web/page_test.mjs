@@ -14,6 +14,7 @@ import { mkdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { pause } from './engines.mjs';
 
 const SKIPPED = 77;
 const [engineName, pagePath, screenshots, replayProfile, ...runner] = process.argv.slice(2);
@@ -95,8 +96,6 @@ function check(what, ok, detail = '') {
     }
   }
 }
-
-const pause = (milliseconds) => new Promise((done) => setTimeout(done, milliseconds));
 
 // The page's state once it satisfies a condition, or the last state seen after ten seconds.
 async function waitFor(engine, condition) {
