@@ -1,18 +1,22 @@
-// Makes the page: one HTML file that holds the program's module, its scripts and its style, with a
+// Makes the page: one HTML file that holds the program's module, its script and its style, with a
 // Content-Security-Policy that lets in exactly those by their hashes, and a .sha256 beside it.
 // The module is the program linked with its names kept; binaryen's Asyncify lets its read wait,
 // instrumenting only the functions that are on the stack while the program waits for a line, and
 // the names are then stripped. A warning from wasm-opt (a waiting function it can't find) fails.
+// The script is the page's entry module bundled with what it imports by esbuild, minified, with
+// the Asyncified module as the text of its import quillmoor:module, in base64. The page fails to
+// build above its weight budget, gzipped.
 // Usage: node make-page.mjs --wasm-opt PATH --module NAMED.wasm --waiting FUNCTION... \
 //          --template PAGE.html.in --style PAGE.css --description TEXT --asyncified OUT.wasm \
-//          --output PAGE.html SCRIPT...
+//          --budget BYTES --output PAGE.html ENTRY.mjs
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { basename } from 'node:path';
 import { parseArgs } from 'node:util';
+import { gzipSync } from 'node:zlib';
 
-const { values: options, positionals: scripts } = parseArgs({
+const { values: options, positionals: entries } = parseArgs({
   allowPositionals: true,
   options: {
     'wasm-opt': { type: 'string' },
@@ -22,6 +26,7 @@ const { values: options, positionals: scripts } = parseArgs({
     style: { type: 'string' },
     description: { type: 'string' },
     asyncified: { type: 'string' },
+    budget: { type: 'string' },
     output: { type: 'string' },
   },
 });
@@ -30,6 +35,16 @@ function fail(message) {
   console.error(`make-page: ${message}`);
   process.exit(1);
 }
+
+if (options.waiting === undefined) {
+  fail('no --waiting function is given: the read would trap at its first wait');
+}
+if (entries.length !== 1) {
+  fail(`one entry module is needed, not ${entries.length}`);
+}
+const esbuild = await import('esbuild').catch((failure) =>
+  fail(`esbuild is not installed (npm ci in the project's folder): ${failure.message}`),
+);
 
 const transform = spawnSync(
   options['wasm-opt'],
@@ -47,17 +62,35 @@ const transform = spawnSync(
   ],
   { encoding: 'utf8' },
 );
+if (transform.error !== undefined) {
+  fail(`wasm-opt could not be run from ${options['wasm-opt']}: ${transform.error.message}`);
+}
 if (transform.status !== 0 || transform.stderr !== '') {
   fail(`wasm-opt failed:\n${transform.stderr}`);
 }
 
+// The program's module, for the page's import of quillmoor:module.
+const programModule = {
+  name: 'program-module',
+  setup(build) {
+    build.onResolve({ filter: /^quillmoor:module$/ }, () => ({ path: options.asyncified }));
+  },
+};
+const bundled = await esbuild
+  .build({
+    entryPoints: entries,
+    bundle: true,
+    minify: true,
+    format: 'iife',
+    loader: { '.wasm': 'base64' },
+    plugins: [programModule],
+    legalComments: 'none',
+    write: false,
+    logLevel: 'silent',
+  })
+  .catch((failure) => fail(`esbuild failed: ${failure.message}`));
+const script = bundled.outputFiles[0].text.trimEnd();
 const text = (path) => readFileSync(path, 'utf8');
-const moduleText = readFileSync(options.asyncified).toString('base64');
-const script = [
-  "'use strict';",
-  `const QUILLMOOR_MODULE = '${moduleText}';`,
-  ...scripts.map(text),
-].join('\n');
 const style = text(options.style);
 if (/<\/script/i.test(script) || /<\/style/i.test(style)) {
   fail('a script or the style would end its element early');
@@ -88,6 +121,10 @@ const page = text(options.template).replace(/@([A-Z_]+)@/g, (whole, field) => {
   }
   return fields[field];
 });
+const weight = gzipSync(page, { level: 9 }).length;
+if (weight > Number(options.budget)) {
+  fail(`the page weighs ${weight} bytes gzipped, above its budget of ${options.budget}`);
+}
 writeFileSync(options.output, page);
 const digest = createHash('sha256').update(page).digest('hex');
 writeFileSync(`${options.output}.sha256`, `${digest}  ${basename(options.output)}\n`);

@@ -5,9 +5,9 @@ stage_format() {
   local sources
   mapfile -t sources < <(git ls-files '*.cpp' '*.hpp' '*.c')
   clang-format --dry-run --Werror "${sources[@]}"
-  # The scripts by prettier, the formatter that tests/web pins.
-  quietly npm ci --prefix tests/web
+  # The scripts by prettier, the formatter that the project's npm lock file pins.
+  quietly npm ci
   mapfile -t sources < <(git ls-files '*.js' '*.mjs')
-  tests/web/node_modules/.bin/prettier --check "${sources[@]}"
+  node_modules/.bin/prettier --check "${sources[@]}"
   echo "formatted"
 }

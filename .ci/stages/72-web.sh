@@ -10,7 +10,7 @@ page_tests=(e2e.web.page.chromium e2e.web.page.firefox e2e.web.page.webkit)
 # byte for byte.
 stage_web() {
   tools/install-zig.sh
-  quietly npm ci --prefix tests/web
+  quietly npm ci
   warning_free_workflow web "$zig_libc_sources"
   local module=build/web/quillmoor.wasm package page=build/web/quillmoor.html test
   package=$(only 'build/web/quillmoor-+([0-9.]).tgz')
@@ -60,6 +60,7 @@ stage_web() {
     cd "$second"
     umask 077
     export TZ=Pacific/Kiritimati
+    quietly npm ci
     quietly cmake --preset web
     quietly cmake --build --preset web --target quillmoor quillmoor_page
     quietly cpack --preset web

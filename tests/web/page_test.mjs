@@ -180,7 +180,7 @@ async function main() {
     engine = await findEngine();
   } catch (failure) {
     if (failure?.code === 'ERR_MODULE_NOT_FOUND') {
-      console.log('skipped: puppeteer-core is not installed (npm ci in tests/web)');
+      console.log('skipped: puppeteer-core is not installed (npm ci in the project's folder)');
       process.exit(SKIPPED);
     }
     throw failure;

@@ -1,10 +1,12 @@
 // The page: runs the program in the console on the live clock, or on the second that a replay
-// link holds, and once it ends offers a new run and the link that replays this one. The build puts
-// the module before this script as QUILLMOOR_MODULE, in base64, so that the page is one file that
-// works from a static host and from a double-click alike.
-
-// The largest second that a signed 64-bit time holds.
-const LAST_SECOND = (1n << 63n) - 1n;
+// link holds, and once it ends offers a new run and the link that replays this one. The build
+// bundles this module and its imports into the page's one script, with the program's module in
+// base64 as quillmoor:module, so that the page is one file that works from a static host and from
+// a double-click alike.
+import moduleText from 'quillmoor:module';
+import { heldNanoseconds, LAST_SECOND, NANOSECONDS_PER_SECOND } from '../node/preview1.mjs';
+import { createConsole } from './console.mjs';
+import { liveNanoseconds, runProgram } from './wasi.mjs';
 
 // The second that the link's query holds the clock at ({second}), or why it holds none ({fault}).
 function secondOfLink(query) {
@@ -34,9 +36,9 @@ function secondOfLink(query) {
 
 function moduleBytes() {
   if (typeof Uint8Array.fromBase64 === 'function') {
-    return Uint8Array.fromBase64(QUILLMOOR_MODULE);
+    return Uint8Array.fromBase64(moduleText);
   }
-  const text = atob(QUILLMOOR_MODULE);
+  const text = atob(moduleText);
   const bytes = new Uint8Array(text.length);
   for (let i = 0; i < text.length; ++i) {
     bytes[i] = text.charCodeAt(i);
@@ -44,7 +46,7 @@ function moduleBytes() {
   return bytes;
 }
 
-async function startPage() {
+function startPage() {
   const element = (id) => document.getElementById(id);
   const note = element('note');
   const form = element('line');
@@ -58,19 +60,11 @@ async function startPage() {
   };
 
   // Compiled and instantiated at once, which spares the page the tasks that waiting for them
-  // takes; a browser that refuses a module this size on its main thread compiles it in the
-  // background instead.
+  // takes; a browser that refused a module this size on its main thread would refuse its
+  // instance too, so it has no fallback.
   let module;
   try {
-    const bytes = moduleBytes();
-    try {
-      module = new WebAssembly.Module(bytes);
-    } catch (refused) {
-      if (!(refused instanceof RangeError)) {
-        throw refused;
-      }
-      module = await WebAssembly.compile(bytes);
-    }
+    module = new WebAssembly.Module(moduleBytes());
   } catch (failure) {
     showNote(`This browser can't run the program's WebAssembly module: ${failure}`);
     form.hidden = true;

@@ -5,7 +5,7 @@
 // The program writes its one accented letter as the single byte 0xE9 of Windows-1252.
 const OUTPUT_ENCODING = 'windows-1252';
 
-function createConsole(output, form, field) {
+export function createConsole(output, form, field) {
   let decoder = new TextDecoder(OUTPUT_ENCODING);
   const encoder = new TextEncoder();
   let typed = new Uint8Array(0);

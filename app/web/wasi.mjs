@@ -5,24 +5,21 @@
 // runProgram, which waits for a line and then rewinds the stack into the same read. That works in
 // every browser that runs WebAssembly, where JSPI (WebAssembly.Suspending) is in some only.
 
-const WASI_SUCCESS = 0;
-const WASI_EBADF = 8;
-const WASI_ENOSYS = 52;
-const WASI_ESPIPE = 70;
-const WASI_CLOCK_REALTIME = 0;
-const WASI_FILETYPE_CHARACTER_DEVICE = 2;
+import { CLOCK, ERRNO, FILETYPE, NANOSECONDS_PER_MILLISECOND, RIGHTS } from '../node/preview1.mjs';
+
 // Every right but seeking and telling, which a terminal doesn't have either.
-const WASI_TERMINAL_RIGHTS = ~((1n << 2n) | (1n << 5n)) & 0xffffffffffffffffn;
-const NANOSECONDS_PER_SECOND = 1000000000n;
-const NANOSECONDS_PER_MILLISECOND = 1000000n;
+const TERMINAL_RIGHTS = RIGHTS.ALL & ~(RIGHTS.FD_SEEK | RIGHTS.FD_TELL);
 
 const ASYNCIFY_UNWINDING = 1;
 const ASYNCIFY_REWINDING = 2;
 const WASM_PAGE_SIZE = 65536;
+// The most bytes that crypto.getRandomValues fills in one call.
+const RANDOM_BYTES_AT_ONCE = 65536;
 
 // Thrown by proc_exit to leave the module with its status.
-class ProcessExit {
+class ProcessExit extends Error {
   constructor(status) {
+    super(`the program exited with status ${status}`);
     this.status = status;
   }
 }
@@ -30,7 +27,7 @@ class ProcessExit {
 // Runs the module once and resolves to its exit status. The host gives the clock's nanoseconds
 // (clockNanoseconds), takes the output's bytes (write), and hands out typed bytes (read), with
 // waitForInput resolving once there are some.
-async function runProgram(module, host) {
+export async function runProgram(module, host) {
   let memory;
   let exports;
   let unwindData;
@@ -50,15 +47,15 @@ async function runProgram(module, host) {
   const preview1 = {
     clock_time_get(clock, precision, resultAddress) {
       const nanoseconds =
-        clock === WASI_CLOCK_REALTIME
+        clock === CLOCK.REALTIME
           ? host.clockNanoseconds()
           : BigInt(Math.round(performance.now() * 1e6));
       view().setBigUint64(resultAddress, nanoseconds, true);
-      return WASI_SUCCESS;
+      return ERRNO.SUCCESS;
     },
     fd_write(descriptor, iovs, count, writtenAddress) {
       if (descriptor !== 1 && descriptor !== 2) {
-        return WASI_EBADF;
+        return ERRNO.BADF;
       }
       let written = 0;
       for (const piece of pieces(iovs, count)) {
@@ -66,17 +63,17 @@ async function runProgram(module, host) {
         written += piece.length;
       }
       view().setUint32(writtenAddress, written, true);
-      return WASI_SUCCESS;
+      return ERRNO.SUCCESS;
     },
     fd_read(descriptor, iovs, count, readAddress) {
       if (descriptor !== 0) {
-        return WASI_EBADF;
+        return ERRNO.BADF;
       }
       if (exports.asyncify_get_state() === ASYNCIFY_REWINDING) {
         exports.asyncify_stop_rewind();
       } else if (!host.hasInput()) {
         exports.asyncify_start_unwind(unwindData);
-        return WASI_SUCCESS;
+        return ERRNO.SUCCESS;
       }
       let read = 0;
       for (const piece of pieces(iovs, count)) {
@@ -88,29 +85,29 @@ async function runProgram(module, host) {
         }
       }
       view().setUint32(readAddress, read, true);
-      return WASI_SUCCESS;
+      return ERRNO.SUCCESS;
     },
     fd_fdstat_get(descriptor, statAddress) {
       if (!isConsole(descriptor)) {
-        return WASI_EBADF;
+        return ERRNO.BADF;
       }
       const stat = view();
-      stat.setUint8(statAddress, WASI_FILETYPE_CHARACTER_DEVICE);
+      stat.setUint8(statAddress, FILETYPE.CHARACTER_DEVICE);
       stat.setUint16(statAddress + 2, 0, true);
-      stat.setBigUint64(statAddress + 8, WASI_TERMINAL_RIGHTS, true);
+      stat.setBigUint64(statAddress + 8, TERMINAL_RIGHTS, true);
       stat.setBigUint64(statAddress + 16, 0n, true);
-      return WASI_SUCCESS;
+      return ERRNO.SUCCESS;
     },
-    fd_seek: (descriptor) => (isConsole(descriptor) ? WASI_ESPIPE : WASI_EBADF),
-    fd_close: (descriptor) => (isConsole(descriptor) ? WASI_SUCCESS : WASI_EBADF),
+    fd_seek: (descriptor) => (isConsole(descriptor) ? ERRNO.SPIPE : ERRNO.BADF),
+    fd_close: (descriptor) => (isConsole(descriptor) ? ERRNO.SUCCESS : ERRNO.BADF),
     // The program only polls a descriptor that said it would block, and these never do.
-    poll_oneoff: () => WASI_ENOSYS,
+    poll_oneoff: () => ERRNO.NOSYS,
     random_get(address, length) {
-      // getRandomValues fills at most 65536 bytes at a time.
-      for (let done = 0; done < length; done += WASM_PAGE_SIZE) {
-        crypto.getRandomValues(bytesAt(address + done, Math.min(WASM_PAGE_SIZE, length - done)));
+      for (let done = 0; done < length; done += RANDOM_BYTES_AT_ONCE) {
+        const most = Math.min(RANDOM_BYTES_AT_ONCE, length - done);
+        crypto.getRandomValues(bytesAt(address + done, most));
       }
-      return WASI_SUCCESS;
+      return ERRNO.SUCCESS;
     },
     proc_exit(status) {
       throw new ProcessExit(status);
@@ -142,18 +139,7 @@ async function runProgram(module, host) {
   }
 }
 
-// The realtime clock held at a Unix second, as faketime -f holds a native program's. The clock
-// counts unsigned 64-bit nanoseconds, so a second past that range is held at another second with
-// the same low 32 bits: the program seeds its generator with those alone, so the character is the
-// same.
-function heldNanoseconds(second) {
-  const nanoseconds = second * NANOSECONDS_PER_SECOND;
-  if (nanoseconds < 1n << 64n) {
-    return nanoseconds;
-  }
-  return (second & 0xffffffffn) * NANOSECONDS_PER_SECOND;
-}
-
-function liveNanoseconds() {
+// The realtime clock's nanoseconds now.
+export function liveNanoseconds() {
   return BigInt(Date.now()) * NANOSECONDS_PER_MILLISECOND;
 }
