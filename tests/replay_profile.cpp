@@ -1,12 +1,14 @@
-// Prints the profile that a given seed yields, the lines between the banner and the closing
-// lines, for the end-to-end tests that hold or read the clock of the real program; with --framed,
-// the whole output of the program's run, as the program prints it, ended by a character or the
-// end of standard input.
-// Usage: replay_profile libc|msvcrt|musl SEED [--framed]
+// Prints the profile that the program gives at a Unix second, the lines between the banner and the
+// closing lines, for the end-to-end tests that hold or read the clock of the real program; with
+// --framed, the whole output of the program's run, as the program prints it, ended by a character
+// or the end of standard input. The program seeds its generator with the second's low 32 bits, so
+// the tool does too, and a seed is its own second.
+// Usage: replay_profile libc|msvcrt|musl SECOND [--framed]
 //   libc    the generator of the C library that this tool is linked with, std::srand and
 //           std::rand;
 //   msvcrt  the Windows C runtime's generator, and
 //   musl    musl's, each from its published recurrence, on any C library.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,16 +26,35 @@ struct LibcGenerator {};
 
 int next_libc_value(LibcGenerator& /*generator*/) { return std::rand(); }
 
+// The seed of a second in decimal, its low 32 bits, or false where the text is no second.
+bool seed_of_second(const char* text, std::uint32_t& seed) {
+  if (*text < '0' || *text > '9') {
+    return false;
+  }
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long second = std::strtoull(text, &end, 10);
+  if (errno != 0 || *end != '\0') {
+    return false;
+  }
+  seed = static_cast<std::uint32_t>(second);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool framed = argc == 4 && std::string_view(argv[3]) == "--framed";
   if (argc != 3 && !framed) {
-    std::fputs("usage: replay_profile libc|msvcrt|musl SEED [--framed]\n", stderr);
+    std::fputs("usage: replay_profile libc|msvcrt|musl SECOND [--framed]\n", stderr);
     return 2;
   }
   const std::string_view generator = argv[1];
-  const auto seed = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
+  std::uint32_t seed = 0;
+  if (!seed_of_second(argv[2], seed)) {
+    std::fputs("replay_profile: the second is not an unsigned 64-bit decimal number\n", stderr);
+    return 2;
+  }
   quillmoor::tools::MsvcrtGenerator msvcrt;
   quillmoor::tools::MuslGenerator musl;
   LibcGenerator libc;

@@ -37,17 +37,16 @@ run_at() {
 for moment in '2026-12-21 12:00:00' '1970-01-01 00:00:07' '2038-01-19 03:14:08' \
   '2106-02-07 06:28:16' '2200-01-01 00:00:00'; do
   seconds=$(date -d "$moment" +%s)
-  seed=$((seconds % 4294967296))
   run_at "$moment" >"$work/first"
   run_at "$moment" >"$work/again"
-  "${runner[@]}" "$replay" "$generator" "$seed" --framed </dev/null >"$work/expected" 2>&1
+  "${runner[@]}" "$replay" "$generator" "$seconds" --framed </dev/null >"$work/expected" 2>&1
   if ! cmp -s "$work/first" "$work/expected"; then
-    fail "$moment" "the profile is not the one seed $seed gives"
+    fail "$moment" "the profile is not the replay's of second $seconds"
     diff "$work/expected" "$work/first" | head -10
   elif ! cmp -s "$work/first" "$work/again"; then
     fail "$moment" "the same second gave two profiles"
   else
-    pass "$moment gives the profile of seed $seed"
+    pass "$moment gives the replay's profile of second $seconds"
   fi
 done
 finish

@@ -2,7 +2,9 @@
 # The module under Node's launcher, as a user runs it: at held seconds it prints exactly the whole
 # run that musl's generator gives for that second, as wasi-libc's rand is musl's, and run live it
 # prints the profile of a second of its run, with nothing on standard error (Node's warning that
-# WASI is experimental included), whatever its arguments and however its input and output end.
+# WASI is experimental included), whatever its arguments and however its input and output end. On
+# a terminal under a UTF-8 locale it shows the program's Windows-1252 as UTF-8; anywhere else the
+# bytes are the program's own.
 # Usage: node_launcher.sh RUNNER LAUNCHER MODULE REPLAY_PROFILE
 #   RUNNER runs the replay tool, a module of the same build; the launcher finds MODULE beside it.
 set -u
@@ -15,11 +17,12 @@ require_tool node
 held_clock_host=$(dirname "$0")/held_clock.mjs
 
 # The whole run of a second, as the replay tool prints it.
-replay_of() { "${runner[@]}" "$replay" musl "$(($1 % 4294967296))" --framed </dev/null 2>/dev/null; }
+replay_of() { "${runner[@]}" "$replay" musl "$1" --framed </dev/null 2>/dev/null; }
 
-# 2026-12-21 12:00:00, the first second past 2^31 (2038-01-19 03:14:08), the first past 2^32
-# (2106-02-07 06:28:16, seed 0), and musl's seed with the most topic draws.
-for seconds in 1797854400 2147483648 4294967296 4240408716; do
+# The epoch, 2026-12-21 12:00:00, the first second past 2^31 (2038-01-19 03:14:08), the first past
+# 2^32 (2106-02-07 06:28:16, seed 0), musl's seed with the most topic draws, the first second whose
+# nanoseconds are past 2^64, and the last second of a signed 64-bit time.
+for seconds in 0 1797854400 2147483648 4294967296 4240408716 18446744074 9223372036854775807; do
   name="the clock held at second $seconds"
   node "$held_clock_host" "$launcher" "$module" "$seconds" <<<x >"$work/out" 2>"$work/err"
   status=$?
@@ -58,15 +61,71 @@ for row in "${live_runs[@]}"; do
   check_run "$name (the profile of the clock's second $seconds)" "$status" "$work/expected"
 done
 
-# The launcher keeps only WASI's own warning off the screen.
+# The launcher keeps only WASI's own warning off the screen: a warning of another kind, and another
+# experimental warning raised while WASI is being loaded, still show.
 node --input-type=module -e "
   const { runModule } = await import('$(realpath "$launcher")');
   process.emitWarning('a warning of the host');
-  await runModule(await (await import('node:fs/promises')).readFile('$module'));
+  const running = runModule(await (await import('node:fs/promises')).readFile('$module'));
+  process.emitWarning('Another feature is experimental', 'ExperimentalWarning');
+  await running;
 " </dev/null >/dev/null 2>"$work/err"
-if grep -q 'a warning of the host' "$work/err" && ! grep -q 'WASI' "$work/err"; then
-  pass "another warning is shown, WASI's is not"
+if grep -q 'a warning of the host' "$work/err" && grep -q 'Another feature is experimental' \
+  "$work/err" && ! grep -q 'WASI' "$work/err"; then
+  pass "other warnings are shown, experimental ones too, WASI's is not"
 else
   fail "warnings" "standard error: $(head -c 300 "$work/err")"
 fi
+
+# With its output on a terminal (script's pty, which ends lines with CR LF) and its input piped, so
+# that the terminal echoes nothing, at a second whose hero comes from Harjel\xE9. Each row: a name, the locale's variables, and the encoding
+# that the terminal must show.
+e_acute_second=1797854404
+replay_of "$e_acute_second" >"$work/e_acute"
+terminal_runs=(
+  "a UTF-8 locale|LANG=C.UTF-8|UTF-8"
+  "a Latin-1 locale|LANG=en_US.ISO-8859-1|WINDOWS-1252"
+  "LC_ALL over LANG|LC_ALL=en_US.UTF-8 LANG=en_US.ISO-8859-1|UTF-8"
+  "LC_ALL over LANG, the other way|LC_ALL=en_US.ISO-8859-1 LANG=C.UTF-8|WINDOWS-1252"
+  "LC_CTYPE over LANG|LC_CTYPE=C.UTF-8 LANG=C|UTF-8"
+  "an empty LC_ALL|LC_ALL= LANG=C.UTF-8|UTF-8"
+)
+if command -v script >/dev/null && command -v iconv >/dev/null; then
+  host_command="node $(printf '%q ' "$held_clock_host" "$launcher" "$module" "$e_acute_second")"
+  for row in "${terminal_runs[@]}"; do
+    IFS='|' read -r name locale encoding <<<"$row"
+    name="on a terminal, $name"
+    timeout 20 script -qec "echo x | env -u LC_ALL -u LC_CTYPE -u LANG $locale $host_command" \
+      /dev/null </dev/null >"$work/terminal" 2>"$work/err"
+    status=$?
+    tr -d '\r' <"$work/terminal" >"$work/out"
+    iconv -f WINDOWS-1252 -t "$encoding" "$work/e_acute" >"$work/expected"
+    check_run "$name shows $encoding" "$status" "$work/expected"
+  done
+else
+  echo "skipped the terminal rows: script (util-linux) or iconv is missing"
+fi
+# A non-blocking terminal under a UTF-8 locale, stopped for half a second, shows the whole run once;
+# one that hangs up at once, or after a moment, leaves the status 0.
+python=$(command -v python3 || true)
+if [ -n "$python" ]; then
+  nonblocking=("$python" "$(dirname "$0")/nonblocking.py")
+  iconv -f WINDOWS-1252 -t UTF-8 "$work/e_acute" >"$work/expected"
+  LANG=C.UTF-8 timeout 20 "${nonblocking[@]}" paused-terminal 500 -- node "$held_clock_host" \
+    "$launcher" "$module" "$e_acute_second" <<<x >"$work/out" 2>"$work/err"
+  check_run "a non-blocking UTF-8 terminal stopped for 0.5 s" $? "$work/expected"
+  for hang_up in "C.UTF-8 0" "C.UTF-8 300" "C 300"; do
+    read -r locale milliseconds <<<"$hang_up"
+    LANG=$locale timeout 20 "${nonblocking[@]}" hung-up-terminal "$milliseconds" -- \
+      node "$launcher" < <(sleep 0.6; echo x) >/dev/null 2>"$work/err"
+    check_run "a terminal under LANG=$locale that hangs up after $milliseconds ms" $?
+  done
+else
+  echo "skipped the non-blocking and hung-up terminal rows: python3 is missing"
+fi
+
+# Piped, under a UTF-8 locale, the bytes are the program's own.
+LANG=C.UTF-8 LC_ALL=C.UTF-8 node "$held_clock_host" "$launcher" "$module" "$e_acute_second" \
+  <<<x >"$work/out" 2>"$work/err"
+check_run "piped, under a UTF-8 locale, the program's own bytes" $? "$work/e_acute"
 finish

@@ -12,6 +12,10 @@
       stopped (as Ctrl+S does) for the given time and then resumed. Copies what the terminal
       shows to standard output and exits with the command's status. Exits 3 when the terminal
       showed anything while it was stopped.
+  nonblocking.py hung-up-terminal MILLISECONDS -- COMMAND...
+      Runs the command with its standard output on a terminal that hangs up (its controlling
+      side closes) after the given time, so that every later write fails. Exits with the
+      command's status.
 """
 
 import fcntl
@@ -71,6 +75,21 @@ def paused_terminal(milliseconds, command):
     sys.exit(status)
 
 
+def hung_up_terminal(milliseconds, command):
+    controller, terminal = pty.openpty()
+    child = subprocess.Popen(command, stdout=terminal)
+    os.close(terminal)
+    deadline = time.monotonic() + milliseconds / 1000
+    while (left := deadline - time.monotonic()) > 0:
+        if select.select([controller], [], [], left)[0]:
+            try:
+                os.read(controller, 4096)
+            except OSError:
+                break
+    os.close(controller)
+    sys.exit(child.wait())
+
+
 def main():
     mode, argument, separator, *command = sys.argv[1:]
     if separator != "--" or not command:
@@ -84,6 +103,8 @@ def main():
         os.execvp(command[0], command)
     elif mode == "paused-terminal":
         paused_terminal(int(argument), command)
+    elif mode == "hung-up-terminal":
+        hung_up_terminal(int(argument), command)
     else:
         sys.exit(__doc__)
 

@@ -19,22 +19,20 @@ import { pause } from './engines.mjs';
 const SKIPPED = 77;
 const [engineName, pagePath, screenshots, replayProfile, ...runner] = process.argv.slice(2);
 
-// The whole run of a second, as the replay tool prints it; the program seeds with the second's
-// low 32 bits.
+// The whole run of a second, as the replay tool prints it.
 const runs = new Map();
 function runOf(second) {
-  const seed = BigInt(second) % (1n << 32n);
-  if (!runs.has(seed)) {
+  if (!runs.has(second)) {
     const bytes = execFileSync(runner[0], [
       ...runner.slice(1),
       replayProfile,
       'musl',
-      String(seed),
+      second,
       '--framed',
     ]);
-    runs.set(seed, new TextDecoder('windows-1252').decode(bytes));
+    runs.set(second, new TextDecoder('windows-1252').decode(bytes));
   }
-  return runs.get(seed);
+  return runs.get(second);
 }
 
 // Held seconds: 2026-12-21 12:00:00, the first second past 2^31 (2038-01-19), the first past 2^32
@@ -180,7 +178,7 @@ async function main() {
     engine = await findEngine();
   } catch (failure) {
     if (failure?.code === 'ERR_MODULE_NOT_FOUND') {
-      console.log('skipped: puppeteer-core is not installed (npm ci in the project's folder)');
+      console.log('skipped: puppeteer-core is not installed (npm ci)');
       process.exit(SKIPPED);
     }
     throw failure;
