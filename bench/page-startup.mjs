@@ -7,9 +7,13 @@
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { chromium, firefox, findProgram } from '../tests/web/engines.mjs';
+import { pause, startEngine } from '../tests/web/engines.mjs';
 
 const LOADS = 31;
+// Far longer than any load takes: a page that never shows its prompt fails the benchmark.
+const LOAD_LIMIT_MS = 10000;
+// The engines that can note the moment of a load before the page's own scripts run.
+const ENGINE_NAMES = ['chromium', 'firefox'];
 // 2026-12-21 12:00:00, held by the program's page so that it shows one text on every load.
 const SECOND = '1797854400';
 const [programPage, floorPage, replayProfile, ...runner] = process.argv.slice(2);
@@ -69,7 +73,10 @@ async function measure(engine) {
       await engine.navigate(urls[kind]);
       let shown;
       while ((shown = await engine.evaluate('() => window.quillmoorShown')) === undefined) {
-        await new Promise((done) => setTimeout(done, 5));
+        if (performance.timeOrigin + performance.now() - started > LOAD_LIMIT_MS) {
+          throw new Error(`${engine.name} showed no prompt within ${LOAD_LIMIT_MS} ms of ${kind}`);
+        }
+        await pause(5);
       }
       if (load >= 0) {
         times[kind].push(shown - started);
@@ -90,17 +97,19 @@ console.log(
   `${'browser'.padEnd(30)} ${'static'.padStart(8)}${'floor'.padStart(8)}${'program'.padStart(8)}` +
     `${'/static'.padStart(10)}${'/floor'.padStart(10)}`,
 );
-for (const [start, names] of [
-  [chromium, ['chromium']],
-  [firefox, ['firefox-esr', 'firefox']],
-]) {
-  const path = findProgram(names);
-  if (path === undefined) {
-    console.log(`${names[0]}: not installed`);
-    continue;
+try {
+  for (const name of ENGINE_NAMES) {
+    const { engine, missing } = await startEngine(name);
+    if (engine === undefined) {
+      console.log(`${name}: ${missing}`);
+      continue;
+    }
+    try {
+      await measure(engine);
+    } finally {
+      await engine.close();
+    }
   }
-  const engine = await start(path);
-  await measure(engine);
-  await engine.close();
+} finally {
+  server.close();
 }
-server.close();

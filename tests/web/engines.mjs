@@ -1,16 +1,20 @@
-// The three engines that the page's tests drive, behind one small interface: Debian's chromium
-// and firefox-esr through puppeteer-core, and WebKitGTK, standing in for Safari's engine, through
-// its WebDriver. Each engine opens a page, runs a script in it, types into the field, clicks,
-// resizes and takes screenshots.
+// The one registry of the engines that the page's tests and the benchmark drive, behind one small
+// interface: Debian's chromium and firefox-esr through puppeteer-core, and WebKitGTK, standing in
+// for Safari's engine, through its WebDriver. Each entry says how to find the engine's programs,
+// how to start it, the Debian package that brings it, and its facts; another engine is one more
+// entry, and another WebDriver browser is a set of capabilities. A started engine opens a page,
+// runs a script in it, types into the field, clicks, resizes and takes screenshots.
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 const WEBDRIVER_ENTER = '\uE007';
+// Longer than any one command takes, so that a driver that hangs fails the test instead.
+const WEBDRIVER_CALL_LIMIT_MS = 30000;
 
 // Finds a program on PATH, or at a path given for it.
-export function findProgram(names) {
+function findProgram(names) {
   for (const name of names) {
     if (name.includes('/')) {
       if (existsSync(name)) {
@@ -92,7 +96,7 @@ async function puppeteerEngine(name, launchOptions) {
 
 // Chromium needs --no-sandbox only where it runs as root, as in CI; users' runs keep the
 // sandbox. The other flags keep it off the network that a test machine may not have.
-export function chromium(executablePath) {
+function chromium(executablePath) {
   const args = [
     '--disable-background-networking',
     '--disable-component-update',
@@ -108,7 +112,7 @@ export function chromium(executablePath) {
 
 // Firefox lets a page write the clipboard only on a person's gesture, unless it is told it runs
 // tests.
-export function firefox(executablePath) {
+function firefox(executablePath) {
   return puppeteerEngine('firefox', {
     browser: 'firefox',
     executablePath,
@@ -129,17 +133,31 @@ function freePort() {
 
 export const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
-// WebKitGTK through WebKitWebDriver and its MiniBrowser, over the W3C WebDriver protocol. The
-// browser needs a display: the test runs under xvfb-run.
-export async function webkit(driverPath, browserPath) {
+// A browser through its WebDriver, over the W3C WebDriver protocol, with the capabilities that
+// start it. The driver and what it starts are one process group, ended together however the
+// test ends.
+async function webDriverEngine(name, label, driverPath, capabilities) {
   const port = await freePort();
-  const driver = spawn(driverPath, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'] });
+  // The driver listens on the loopback address alone: on localhost, libsoup can pick IPv6 first.
+  const driver = spawn(driverPath, [`--port=${port}`, '--host=127.0.0.1'], {
+    stdio: ['ignore', 'ignore', 'inherit'],
+    detached: true,
+  });
+  const endDriver = () => {
+    try {
+      process.kill(-driver.pid, 'SIGKILL');
+    } catch {
+      // It has ended already.
+    }
+  };
+  process.once('exit', endDriver);
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, path, body) => {
     const response = await fetch(base + path, {
       method,
       headers: { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(WEBDRIVER_CALL_LIMIT_MS),
     });
     const answer = await response.json();
     if (!response.ok) {
@@ -147,33 +165,32 @@ export async function webkit(driverPath, browserPath) {
     }
     return answer.value;
   };
-  for (let tries = 0; ; ++tries) {
-    try {
-      await call('GET', '/status');
-      break;
-    } catch (failure) {
-      if (tries === 100) {
-        driver.kill();
-        throw failure;
+  let created;
+  try {
+    for (let tries = 0; ; ++tries) {
+      try {
+        await call('GET', '/status');
+        break;
+      } catch (failure) {
+        if (tries === 100) {
+          throw failure;
+        }
+        await pause(100);
       }
-      await pause(100);
     }
+    created = await call('POST', '/session', { capabilities: { alwaysMatch: capabilities } });
+  } catch (failure) {
+    endDriver();
+    throw failure;
   }
-  const created = await call('POST', '/session', {
-    capabilities: {
-      alwaysMatch: {
-        'webkitgtk:browserOptions': { binary: browserPath, args: ['--automation'] },
-      },
-    },
-  });
   const session = `/session/${created.sessionId}`;
   const element = async (selector) =>
     (await call('POST', `${session}/element`, { using: 'css selector', value: selector }))[
       ELEMENT_KEY
     ];
   return {
-    name: 'webkit',
-    version: `WebKitGTK ${created.capabilities.browserVersion}`,
+    name,
+    version: `${label} ${created.capabilities.browserVersion}`,
     // WebDriver runs nothing before the page's own scripts.
     canPrepare: false,
     async open(url) {
@@ -216,7 +233,62 @@ export async function webkit(driverPath, browserPath) {
     },
     async close() {
       await call('DELETE', session).catch(() => {});
-      driver.kill();
+      endDriver();
     },
   };
+}
+
+const debianArchitecture = { x64: 'x86_64', arm64: 'aarch64' }[process.arch] ?? process.arch;
+
+// The engines by name. programs() finds what start() needs, or gives undefined where it is
+// missing; jspi says whether the engine ships WebAssembly.Suspending.
+export const ENGINES = {
+  chromium: {
+    debianPackage: 'chromium',
+    jspi: true,
+    programs: () => {
+      const browser = findProgram([process.env.QUILLMOOR_CHROMIUM ?? 'chromium']);
+      return browser && [browser];
+    },
+    start: ([browser]) => chromium(browser),
+  },
+  firefox: {
+    debianPackage: 'firefox-esr',
+    jspi: true,
+    programs: () => {
+      const browser = findProgram([process.env.QUILLMOOR_FIREFOX ?? 'firefox-esr', 'firefox']);
+      return browser && [browser];
+    },
+    start: ([browser]) => firefox(browser),
+  },
+  // WebKitGTK's MiniBrowser needs a display: its test runs under xvfb-run.
+  webkit: {
+    debianPackage: 'webkit2gtk-driver',
+    jspi: false,
+    programs: () => {
+      const driver = findProgram([process.env.QUILLMOOR_WEBKIT_DRIVER ?? 'WebKitWebDriver']);
+      const browser = findProgram([
+        process.env.QUILLMOOR_MINIBROWSER ??
+          `/usr/lib/${debianArchitecture}-linux-gnu/webkit2gtk-4.1/MiniBrowser`,
+      ]);
+      return driver && browser && process.env.DISPLAY ? [driver, browser] : undefined;
+    },
+    start: ([driver, browser]) =>
+      webDriverEngine('webkit', 'WebKitGTK', driver, {
+        'webkitgtk:browserOptions': { binary: browser, args: ['--automation'] },
+      }),
+  },
+};
+
+// Starts the named engine, or gives why it can't: {engine} or {missing}.
+export async function startEngine(name) {
+  const entry = ENGINES[name];
+  if (entry === undefined) {
+    throw new Error(`no engine ${name}: ${Object.keys(ENGINES).join(', ')}`);
+  }
+  const programs = entry.programs();
+  if (programs === undefined) {
+    return { missing: `${name} is not installed (Debian's ${entry.debianPackage})` };
+  }
+  return { engine: { ...(await entry.start(programs)), jspi: entry.jspi } };
 }
