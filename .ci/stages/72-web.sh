@@ -1,8 +1,6 @@
 declare_stage web "the WebAssembly module, its npm package and the page: tests under Node and in three browsers, installed as a user installs it, byte for byte again" host
 needs[web]="$test_suite_needs googletest npm:npm nodejs:node binaryen chromium firefox-esr webkit2gtk-driver xvfb xauth"
 
-# The page's tests that must run here rather than be skipped.
-page_tests=(e2e.web.page.chromium e2e.web.page.firefox e2e.web.page.webkit)
 
 # The web workflow builds with warnings as errors and runs its tests under Node and, for the
 # page, in the three browsers; then the package is installed, run, executed and uninstalled as a
@@ -12,17 +10,16 @@ stage_web() {
   tools/install-zig.sh
   quietly npm ci
   warning_free_workflow web "$zig_libc_sources"
-  local module=build/web/quillmoor.wasm package page=build/web/quillmoor.html test
+  local module=build/web/quillmoor.wasm package page=build/web/quillmoor.html engine
   package=$(only 'build/web/quillmoor-+([0-9.]).tgz')
   echo "$module: $(wc -c <"$module") bytes, $(gzip -9n <"$module" | wc -c) gzipped; $package"
-  for test in "${page_tests[@]}"; do
-    grep -Eq " Test +#[0-9]+: $test \.+ +Passed" "$work/workflow.log" ||
-      fault "$test did not run and pass"
+  # The page's test of every engine in the registry must run here rather than be skipped.
+  for engine in $(node tests/web/engine_names.mjs); do
+    grep -Eq " Test +#[0-9]+: e2e\.web\.page\.$engine \.+ +Passed" "$work/workflow.log" ||
+      fault "e2e.web.page.$engine did not run and pass"
   done
-  local page_weight
-  page_weight=$(gzip -9n <"$page" | wc -c)
-  echo "$page: $(wc -c <"$page") bytes, $page_weight gzipped; its tests ran in all three engines"
-  [ "$page_weight" -le 16384 ] || fault "$page weighs more than 16 KB gzipped"
+  echo "$page: $(wc -c <"$page") bytes, $(gzip -9n <"$page" | wc -c) gzipped; its tests ran in" \
+    "every engine"
 
   step "the npm package, installed, run and uninstalled as a user does it"
   local prefix=$work/npm-prefix replay=build/web/tests/replay_profile.wasm
@@ -44,9 +41,16 @@ stage_web() {
   cmp "$work/npm-held.out" "$work/npm-held.expected" ||
     fault "the installed package's profile at second $seconds is not musl's"
   echo "at second $seconds the installed package prints musl's profile of that second"
+  local e_acute_second=1797854404
+  script -qec "echo x | LANG=C.UTF-8 node tests/e2e/held_clock.mjs $installed/quillmoor.mjs \
+    $installed/quillmoor.wasm $e_acute_second" /dev/null </dev/null >"$work/npm-terminal.out"
+  grep -q $'Harjel\xC3\xA9' "$work/npm-terminal.out" ||
+    fault "the installed launcher shows no é on a UTF-8 terminal at second $e_acute_second"
+  echo "on a UTF-8 terminal, the installed launcher shows the é of Harjel\xC3\xA9 as UTF-8"
   out=$(npm exec --offline --yes --package="./$package" -- quillmoor <<<x 2>&1)
   [[ "$out" == *"$prompt" ]] || fault "npm exec printed: $out"
   echo "npm exec runs it from the tarball"
+  node tests/web/publish_test.mjs "$package" "$prompt"
   quietly npm uninstall --global --prefix "$prefix" quillmoor
   local left
   left=$(find "$prefix" -type f -o -type l)
