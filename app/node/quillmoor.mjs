@@ -7,7 +7,7 @@
 // else the bytes go out as they stand. Like the program, the launcher ignores its arguments. It
 // needs Node 20 or later and nothing else.
 import { readFile } from 'node:fs/promises';
-import { closeSync, realpathSync, writeSync } from 'node:fs';
+import { closeSync, fstatSync, realpathSync, writeSync } from 'node:fs';
 import { isatty } from 'node:tty';
 import { fileURLToPath } from 'node:url';
 import { CLOCK, ERRNO, heldNanoseconds } from './preview1.mjs';
@@ -143,15 +143,22 @@ export async function runModule(bytes, { args = ['quillmoor'], preopens = {}, he
 
 const launched =
   process.argv[1] && realpathSync(process.argv[1]) === fileURLToPath(import.meta.url);
+// Whether a descriptor is a terminal that has hung up: still a character device, but one that no
+// longer answers as a terminal.
+function hungUp(descriptor) {
+  try {
+    return fstatSync(descriptor).isCharacterDevice() && !isatty(descriptor);
+  } catch {
+    return false;
+  }
+}
+
 if (launched) {
-  const terminals = [0, 1, 2].filter((descriptor) => isatty(descriptor));
   const bytes = await readFile(new URL('./quillmoor.wasm', import.meta.url));
   process.exitCode = await runModule(bytes);
-  // Node 20 aborts at exit when it can't give back a terminal's settings because the terminal
-  // has hung up, which no longer answers as a terminal; it leaves a closed descriptor alone.
-  for (const descriptor of terminals) {
-    if (!isatty(descriptor)) {
-      closeSync(descriptor);
-    }
+  // Node 20 aborts at exit when it can't give back the settings of a terminal that has hung up,
+  // and leaves a closed descriptor alone. The program has written all it will by now.
+  for (const descriptor of [0, 1, 2].filter(hungUp)) {
+    closeSync(descriptor);
   }
 }

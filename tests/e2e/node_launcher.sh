@@ -114,7 +114,7 @@ if [ -n "$python" ]; then
   LANG=C.UTF-8 timeout 20 "${nonblocking[@]}" paused-terminal 500 -- node "$held_clock_host" \
     "$launcher" "$module" "$e_acute_second" <<<x >"$work/out" 2>"$work/err"
   check_run "a non-blocking UTF-8 terminal stopped for 0.5 s" $? "$work/expected"
-  for hang_up in "C.UTF-8 0" "C.UTF-8 300" "C 300"; do
+  for hang_up in "C.UTF-8 0" "C.UTF-8 300" "C 30" "C 300"; do
     read -r locale milliseconds <<<"$hang_up"
     LANG=$locale timeout 20 "${nonblocking[@]}" hung-up-terminal "$milliseconds" -- \
       node "$launcher" < <(sleep 0.6; echo x) >/dev/null 2>"$work/err"
