@@ -16,8 +16,6 @@ set(QUILLMOOR_CONTACT "Quillmoor developers <dev@quillmoor.invalid>")
 find_program(QUILLMOOR_TAR NAMES tar gtar)
 find_program(QUILLMOOR_GZIP gzip)
 
-include(${CMAKE_CURRENT_LIST_DIR}/ReleaseDate.cmake)
-quillmoor_release_date(${QUILLMOOR_RELEASE_DATE} QUILLMOOR_RELEASE)
 include(${CMAKE_CURRENT_LIST_DIR}/News.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ReleaseChecks.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/InstallRules.cmake)

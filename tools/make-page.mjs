@@ -5,10 +5,13 @@
 // the names are then stripped. A warning from wasm-opt (a waiting function it can't find) fails.
 // The script is the page's entry module bundled with what it imports by esbuild, minified, with
 // the Asyncified module as the text of its import quillmoor:module, in base64. The page fails to
-// build above its weight budget, gzipped.
+// build above its weight budget, gzipped. With --site-page, the site's copy of the page is made
+// too, the same page marked data-site, whose script then joins the site; its theme colours come
+// from the site's manifest.
 // Usage: node make-page.mjs --wasm-opt PATH --module NAMED.wasm --waiting FUNCTION... \
-//          --template PAGE.html.in --style PAGE.css --description TEXT --asyncified OUT.wasm \
-//          --budget BYTES --output PAGE.html ENTRY.mjs
+//          --template PAGE.html.in --style PAGE.css --description TEXT --manifest MANIFEST \
+//          --asyncified OUT.wasm --budget BYTES --output PAGE.html [--site-page INDEX.html] \
+//          ENTRY.mjs
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -28,6 +31,8 @@ const { values: options, positionals: entries } = parseArgs({
     asyncified: { type: 'string' },
     budget: { type: 'string' },
     output: { type: 'string' },
+    manifest: { type: 'string' },
+    'site-page': { type: 'string' },
   },
 });
 
@@ -101,26 +106,37 @@ const policy = [
   "default-src 'none'",
   `script-src ${hash(script)} 'wasm-unsafe-eval'`,
   `style-src ${hash(style)}`,
-  // The page names an empty icon of its own, or browsers would ask its host for /favicon.ico.
-  'img-src data:',
+  // The page names an empty icon of its own, or browsers would ask its host for /favicon.ico;
+  // on a site, it links the site's manifest, touch icon and worker.
+  "img-src 'self' data:",
+  "manifest-src 'self'",
+  "worker-src 'self'",
   "base-uri 'none'",
   "form-action 'none'",
 ].join('; ');
 const escaped = (content) =>
   content.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
 
+const manifest = JSON.parse(text(options.manifest));
 const fields = {
   CONTENT_SECURITY_POLICY: policy,
   DESCRIPTION: escaped(options.description),
+  THEME_LIGHT: escaped(manifest.theme_color),
+  THEME_DARK: escaped(manifest.color_scheme_dark.theme_color),
   STYLE: style,
   SCRIPT: script,
 };
-const page = text(options.template).replace(/@([A-Z_]+)@/g, (whole, field) => {
-  if (!(field in fields)) {
-    fail(`the template names no known field ${whole}`);
-  }
-  return fields[field];
-});
+const pageOf = (site) =>
+  text(options.template).replace(/@([A-Z_]+)@/g, (whole, field) => {
+    if (field === 'SITE') {
+      return site ? ' data-site' : '';
+    }
+    if (!(field in fields)) {
+      fail(`the template names no known field ${whole}`);
+    }
+    return fields[field];
+  });
+const page = pageOf(false);
 const weight = gzipSync(page, { level: 9 }).length;
 if (weight > Number(options.budget)) {
   fail(`the page weighs ${weight} bytes gzipped, above its budget of ${options.budget}`);
@@ -128,3 +144,6 @@ if (weight > Number(options.budget)) {
 writeFileSync(options.output, page);
 const digest = createHash('sha256').update(page).digest('hex');
 writeFileSync(`${options.output}.sha256`, `${digest}  ${basename(options.output)}\n`);
+if (options['site-page'] !== undefined) {
+  writeFileSync(options['site-page'], pageOf(true));
+}

@@ -1,5 +1,5 @@
 declare_stage web "the WebAssembly module, its npm package and the page: tests under Node and in three browsers, installed as a user installs it, byte for byte again" host
-needs[web]="$test_suite_needs googletest npm:npm nodejs:node binaryen chromium firefox-esr webkit2gtk-driver xvfb xauth"
+needs[web]="$test_suite_needs googletest npm:npm nodejs:node binaryen librsvg2-bin chromium firefox-esr webkit2gtk-driver xvfb xauth"
 
 
 # The web workflow builds with warnings as errors and runs its tests under Node and, for the
@@ -13,13 +13,18 @@ stage_web() {
   local module=build/web/quillmoor.wasm package page=build/web/quillmoor.html engine
   package=$(only 'build/web/quillmoor-+([0-9.]).tgz')
   echo "$module: $(wc -c <"$module") bytes, $(gzip -9n <"$module" | wc -c) gzipped; $package"
-  # The page's test of every engine in the registry must run here rather than be skipped.
+  # The page's and the site's tests of every engine in the registry must run here rather than be
+  # skipped.
   for engine in $(node tests/web/engine_names.mjs); do
-    grep -Eq " Test +#[0-9]+: e2e\.web\.page\.$engine \.+ +Passed" "$work/workflow.log" ||
-      fault "e2e.web.page.$engine did not run and pass"
+    for test in "e2e.web.page.$engine" "e2e.web.site.$engine"; do
+      grep -Eq " Test +#[0-9]+: ${test//./\\.} \.+ +Passed" "$work/workflow.log" ||
+        fault "$test did not run and pass"
+    done
   done
-  echo "$page: $(wc -c <"$page") bytes, $(gzip -9n <"$page" | wc -c) gzipped; its tests ran in" \
-    "every engine"
+  local site
+  site=$(only 'build/web/quillmoor-site-+([0-9.]).tar.gz')
+  echo "$page: $(wc -c <"$page") bytes, $(gzip -9n <"$page" | wc -c) gzipped; $site:" \
+    "$(wc -c <"$site") bytes; their tests ran in every engine"
 
   step "the npm package, installed, run and uninstalled as a user does it"
   local prefix=$work/npm-prefix replay=build/web/tests/replay_profile.wasm
@@ -66,9 +71,10 @@ stage_web() {
     export TZ=Pacific/Kiritimati
     quietly npm ci
     quietly cmake --preset web
-    quietly cmake --build --preset web --target quillmoor quillmoor_page
+    quietly cmake --build --preset web --target quillmoor quillmoor_page quillmoor_site
     quietly cpack --preset web
   )
-  (cd "$second/build/web" && sha256sum -c "$OLDPWD/$package.sha256" "$OLDPWD/$page.sha256")
+  (cd "$second/build/web" &&
+    sha256sum -c "$OLDPWD/$package.sha256" "$OLDPWD/$page.sha256" "$OLDPWD/$site.sha256")
   cmp "$module" "$second/$module" && echo "$module: the same bytes"
 }

@@ -6,6 +6,8 @@
 import moduleText from 'quillmoor:module';
 import { heldNanoseconds, LAST_SECOND, NANOSECONDS_PER_SECOND } from '../node/preview1.mjs';
 import { createConsole } from './console.mjs';
+import { offerKeeping } from './keep.mjs';
+import { joinSite } from './site.mjs';
 import { liveNanoseconds, runProgram } from './wasi.mjs';
 
 // The second that the link's query holds the clock at ({second}), or why it holds none ({fault}).
@@ -53,7 +55,9 @@ function startPage() {
   const ended = element('ended');
   const again = element('again');
   const replay = element('replay');
-  const terminal = createConsole(element('output'), form, element('typed'));
+  const output = element('output');
+  const kept = element('kept');
+  const terminal = createConsole(output, form, element('typed'));
   const showNote = (text) => {
     note.textContent = text;
     note.hidden = text === '';
@@ -81,6 +85,7 @@ function startPage() {
       return nanoseconds;
     };
     ended.hidden = true;
+    kept.textContent = '';
     form.hidden = false;
     let end;
     try {
@@ -97,6 +102,7 @@ function startPage() {
     again.focus();
   };
 
+  offerKeeping({ copy: element('copy'), share: element('share'), output, replay, status: kept });
   again.addEventListener('click', () => {
     terminal.clear();
     showNote('');
@@ -110,6 +116,8 @@ function startPage() {
     showNote(`This run holds the clock at second ${link.second}, as its replay link asks.`);
   }
   run(link.second);
+  // After the program's first part has run, which runs at once up to its wait for a line.
+  joinSite();
 }
 
 startPage();

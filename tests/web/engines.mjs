@@ -38,14 +38,23 @@ async function puppeteerEngine(name, launchOptions) {
   let page = null;
   let viewport = null;
   let scheme = null;
+  let consoleErrors = [];
   return {
     name,
     version,
     canPrepare: true,
-    // prepare, if given, runs in the page before any of its own scripts.
+    // prepare, if given, runs in the page before any of its own scripts. Each page opens in a new
+    // tab, in place of the last.
     async open(url, prepare) {
       await page?.close();
       page = await browser.newPage();
+      consoleErrors = [];
+      page.on('console', (message) => {
+        if (message.type() === 'error') {
+          consoleErrors.push(message.text());
+        }
+      });
+      page.on('pageerror', (failure) => consoleErrors.push(String(failure)));
       if (viewport !== null) {
         await page.setViewport(viewport);
       }
@@ -57,9 +66,42 @@ async function puppeteerEngine(name, launchOptions) {
       }
       await page.goto(url);
     },
+    openTab(url) {
+      return this.open(url);
+    },
     // Another page in the same tab, with what open prepared.
     navigate: (url) => page.goto(url),
+    reload: () => page.reload(),
+    // A script's result, awaited where it is a promise.
     evaluate: (script) => page.evaluate(`(${script})()`),
+    evaluateAsync: (script) => page.evaluate(`(${script})()`),
+    // The errors that the open page has logged to its console.
+    consoleErrors: () => consoleErrors,
+    // Lets pages of the origin read and write the clipboard without asking.
+    async grantClipboard(origin) {
+      await browser
+        .defaultBrowserContext()
+        .overridePermissions(origin, ['clipboard-read', 'clipboard-write'])
+        .catch(() => {});
+    },
+    // A call of the DevTools protocol in the open page; only Chromium speaks it.
+    async devTools(method, parameters = {}) {
+      const session = await page.createCDPSession();
+      try {
+        return await session.send(method, parameters);
+      } finally {
+        await session.detach();
+      }
+    },
+    // Shows the page as printed, or as on a screen again; false where the engine can't.
+    async showPrinted(printed) {
+      try {
+        await page.emulateMediaType(printed ? 'print' : null);
+        return true;
+      } catch {
+        return false;
+      }
+    },
     async typeLine(text) {
       await page.focus('#typed');
       await page.keyboard.type(text);
@@ -74,9 +116,10 @@ async function puppeteerEngine(name, launchOptions) {
       await page.keyboard.up('Control');
     },
     click: (selector) => page.click(selector),
-    // Pages opened from now on prefer the dark colour scheme; false where the engine can't say so.
-    async preferDark() {
-      scheme = [{ name: 'prefers-color-scheme', value: 'dark' }];
+    // Pages opened from now on prefer the dark colour scheme, or the light one again; false where
+    // the engine can't say so.
+    async preferDark(dark = true) {
+      scheme = [{ name: 'prefers-color-scheme', value: dark ? 'dark' : 'light' }];
       try {
         await page?.emulateMediaFeatures(scheme);
         return true;
@@ -112,12 +155,18 @@ function chromium(executablePath) {
 
 // Firefox lets a page write the clipboard only on a person's gesture, unless it is told it runs
 // tests.
-function firefox(executablePath) {
-  return puppeteerEngine('firefox', {
+async function firefox(executablePath, { dark = false } = {}) {
+  const scheme = dark
+    ? { 'layout.css.prefers-color-scheme.content-override': 0, 'ui.systemUsesDarkTheme': 1 }
+    : {};
+  const engine = await puppeteerEngine('firefox', {
     browser: 'firefox',
     executablePath,
-    extraPrefsFirefox: { 'dom.events.testing.asyncClipboard': true },
+    extraPrefsFirefox: { 'dom.events.testing.asyncClipboard': true, ...scheme },
   });
+  // Firefox speaks WebDriver BiDi, not the DevTools protocol.
+  delete engine.devTools;
+  return engine;
 }
 
 function freePort() {
@@ -136,12 +185,13 @@ export const pause = (milliseconds) => new Promise((resolve) => setTimeout(resol
 // A browser through its WebDriver, over the W3C WebDriver protocol, with the capabilities that
 // start it. The driver and what it starts are one process group, ended together however the
 // test ends.
-async function webDriverEngine(name, label, driverPath, capabilities) {
+async function webDriverEngine(name, label, driverPath, capabilities, environment = {}) {
   const port = await freePort();
   // The driver listens on the loopback address alone: on localhost, libsoup can pick IPv6 first.
   const driver = spawn(driverPath, [`--port=${port}`, '--host=127.0.0.1'], {
     stdio: ['ignore', 'ignore', 'inherit'],
     detached: true,
+    env: { ...process.env, ...environment },
   });
   const endDriver = () => {
     try {
@@ -196,8 +246,24 @@ async function webDriverEngine(name, label, driverPath, capabilities) {
     async open(url) {
       await call('POST', `${session}/url`, { url });
     },
+    navigate: (url) => call('POST', `${session}/url`, { url }),
+    async openTab(url) {
+      const { handle } = await call('POST', `${session}/window/new`, { type: 'tab' });
+      await call('POST', `${session}/window`, { handle });
+      await call('POST', `${session}/url`, { url });
+    },
+    reload: () => call('POST', `${session}/refresh`, {}),
     evaluate: (script) =>
       call('POST', `${session}/execute/sync`, { script: `return (${script})();`, args: [] }),
+    evaluateAsync: (script) =>
+      call('POST', `${session}/execute/async`, {
+        script: `const done = arguments[arguments.length - 1];
+          Promise.resolve((${script})()).then(done, (failure) => done({ failure: String(failure) }));`,
+        args: [],
+      }),
+    showPrinted: async () => false,
+    // WebDriver can't change the scheme of a running browser; a dark one starts dark.
+    preferDark: async () => false,
     async typeLine(text) {
       await call('POST', `${session}/element/${await element('#typed')}/value`, {
         text: text + WEBDRIVER_ENTER,
@@ -241,7 +307,8 @@ async function webDriverEngine(name, label, driverPath, capabilities) {
 const debianArchitecture = { x64: 'x86_64', arm64: 'aarch64' }[process.arch] ?? process.arch;
 
 // The engines by name. programs() finds what start() needs, or gives undefined where it is
-// missing; jspi says whether the engine ships WebAssembly.Suspending.
+// missing; start() takes {dark}, for an engine whose scheme can only be set as it starts; jspi
+// says whether the engine ships WebAssembly.Suspending.
 export const ENGINES = {
   chromium: {
     debianPackage: 'chromium',
@@ -259,7 +326,7 @@ export const ENGINES = {
       const browser = findProgram([process.env.QUILLMOOR_FIREFOX ?? 'firefox-esr', 'firefox']);
       return browser && [browser];
     },
-    start: ([browser]) => firefox(browser),
+    start: ([browser], options) => firefox(browser, options),
   },
   // WebKitGTK's MiniBrowser needs a display: its test runs under xvfb-run.
   webkit: {
@@ -273,15 +340,21 @@ export const ENGINES = {
       ]);
       return driver && browser && process.env.DISPLAY ? [driver, browser] : undefined;
     },
-    start: ([driver, browser]) =>
-      webDriverEngine('webkit', 'WebKitGTK', driver, {
-        'webkitgtk:browserOptions': { binary: browser, args: ['--automation'] },
-      }),
+    // GTK's dark theme is what WebKitGTK takes the dark scheme from.
+    start: ([driver, browser], { dark = false } = {}) =>
+      webDriverEngine(
+        'webkit',
+        'WebKitGTK',
+        driver,
+        { 'webkitgtk:browserOptions': { binary: browser, args: ['--automation'] } },
+        dark ? { GTK_THEME: 'Adwaita:dark' } : {},
+      ),
   },
 };
 
-// Starts the named engine, or gives why it can't: {engine} or {missing}.
-export async function startEngine(name) {
+// Starts the named engine, or gives why it can't: {engine} or {missing}. With dark, the engine
+// prefers the dark colour scheme from its start.
+export async function startEngine(name, options = {}) {
   const entry = ENGINES[name];
   if (entry === undefined) {
     throw new Error(`no engine ${name}: ${Object.keys(ENGINES).join(', ')}`);
@@ -290,5 +363,5 @@ export async function startEngine(name) {
   if (programs === undefined) {
     return { missing: `${name} is not installed (Debian's ${entry.debianPackage})` };
   }
-  return { engine: { ...(await entry.start(programs)), jspi: entry.jspi } };
+  return { engine: { ...(await entry.start(programs, options)), jspi: entry.jspi } };
 }

@@ -10,31 +10,27 @@
 //   ENGINE names an engine of engines.mjs; RUNNER runs the replay tool, a module of the same
 //   build. The browsers are found on PATH, or at QUILLMOOR_CHROMIUM, QUILLMOOR_FIREFOX,
 //   QUILLMOOR_WEBKIT_DRIVER and QUILLMOOR_MINIBROWSER.
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { resolve } from 'node:path';
+import { createRequire } from 'node:module';
+import { dirname, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import {
+  check,
+  checkText,
+  difference,
+  failures,
+  replayOf,
+  runChecks,
+  secondOfReplay,
+  SNAPSHOT,
+  waitFor,
+} from './checks.mjs';
 import { pause, startEngine } from './engines.mjs';
 
 const SKIPPED = 77;
 const [engineName, pagePath, screenshots, replayProfile, ...runner] = process.argv.slice(2);
-
-// The whole run of a second, as the replay tool prints it.
-const runs = new Map();
-function runOf(second) {
-  if (!runs.has(second)) {
-    const bytes = execFileSync(runner[0], [
-      ...runner.slice(1),
-      replayProfile,
-      'musl',
-      second,
-      '--framed',
-    ]);
-    runs.set(second, new TextDecoder('windows-1252').decode(bytes));
-  }
-  return runs.get(second);
-}
+const runOf = replayOf(replayProfile, runner);
 
 // Held seconds: 2026-12-21 12:00:00, the first second past 2^31 (2038-01-19), the first past 2^32
 // (2106-02-07, seed 0), musl's seed with the most topic draws, and the epoch; then the last
@@ -58,26 +54,6 @@ const BAD_QUERIES = [
   ['second=7&second=7', 'more than once'],
 ];
 
-const SNAPSHOT = `() => {
-  const element = (id) => document.getElementById(id);
-  const root = document.documentElement;
-  return {
-    output: element('output').textContent,
-    note: element('note').hidden ? '' : element('note').textContent,
-    ended: !element('ended').hidden,
-    endedText: element('ended-text').textContent,
-    replay: element('replay').getAttribute('href'),
-    field: element('typed').value,
-    waiting: !element('line').hidden && document.activeElement === element('typed'),
-    focused: document.activeElement?.id ?? '',
-    requests: performance.getEntriesByType('resource').map((entry) => entry.name),
-    sideways: root.scrollWidth > root.clientWidth,
-    width: root.clientWidth,
-    violations: window.quillmoorViolations ?? [],
-    suspending: typeof WebAssembly.Suspending,
-  };
-}`;
-
 // Run in the page before its own scripts, where the engine can: notes every breach of the page's
 // policy, and, for one run, hides JSPI.
 const WATCH_POLICY = `() => {
@@ -90,59 +66,6 @@ const WITHOUT_JSPI = `() => {
   delete WebAssembly.Suspending;
   delete WebAssembly.promising;
 }`;
-const failures = [];
-function check(what, ok, detail = '') {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) {
-    failures.push(what);
-    if (detail !== '') {
-      console.log(`     ${detail.replaceAll('\n', '\n     ')}`);
-    }
-  }
-  return ok;
-}
-
-// The checks of one run: at the first that fails, the page's note and ending text say why.
-function runChecks() {
-  let told = false;
-  return (what, ok, detail, state) => {
-    if (!check(what, ok, detail) && !told) {
-      told = true;
-      console.log(`     the note: ${JSON.stringify(state.note)}`);
-      console.log(`     the ending: ${JSON.stringify(state.endedText)}`);
-    }
-    return ok;
-  };
-}
-
-// The page's state once it satisfies a condition, or the last state seen after ten seconds.
-async function waitFor(engine, condition) {
-  let state;
-  for (const started = Date.now(); Date.now() - started < 10000; await pause(50)) {
-    state = await engine.evaluate(SNAPSHOT);
-    if (condition(state)) {
-      break;
-    }
-  }
-  return state;
-}
-
-// Where the first difference between two texts is, for a failed comparison.
-function difference(shown, expected) {
-  let at = 0;
-  while (at < shown.length && shown[at] === expected[at]) {
-    ++at;
-  }
-  const around = (text) => JSON.stringify(text.slice(Math.max(0, at - 30), at + 30));
-  return `at character ${at}: shown ${around(shown)}, expected ${around(expected)}`;
-}
-
-function checkText(what, shown, expected) {
-  check(what, shown === expected, shown === expected ? '' : difference(shown, expected));
-}
-
-const secondOfReplay = (href) => new URLSearchParams(href ?? '').get('second');
-
 // Serves the page alone, with a report-only copy of its own policy that reports any breach back
 // here, and keeps every request it gets and every report sent to it.
 async function servePage(page) {
@@ -182,6 +105,54 @@ const ADD_CANARY = `() => {
   image.src = 'http://127.0.0.1:9/${CANARY}';
   document.body.append(image);
 }`;
+
+// axe-core, put in the page by the test, returns the rules that the page breaks.
+const AXE_SOURCE = readFileSync(
+  createRequire(import.meta.url).resolve('axe-core/axe.min.js'),
+  'utf8',
+);
+const AXE_RUN = `() => {
+  if (window.axe === undefined) {
+    ${AXE_SOURCE}
+  }
+  return window.axe
+    .run(document, {
+      runOnly: {
+        type: 'tag',
+        values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'],
+      },
+    })
+    .then((results) =>
+      results.violations.map(
+        (rule) => rule.id + ': ' + rule.nodes.map((node) => node.target.join(' ')).join(', '),
+      ),
+    );
+}`;
+
+async function checkAccessible(engine, what) {
+  const violations = await engine.evaluateAsync(AXE_RUN);
+  check(
+    `${what}: axe-core finds no violation`,
+    Array.isArray(violations) && violations.length === 0,
+    JSON.stringify(violations, null, 1),
+  );
+}
+
+// Run in the page before its own scripts: a clipboard that refuses to be written, and a browser
+// that can share, as a phone's can.
+const REFUSE_CLIPBOARD = `() => {
+  navigator.clipboard.writeText = () =>
+    Promise.reject(new DOMException('Write permission denied.', 'NotAllowedError'));
+}`;
+const SHARE_AS_A_PHONE = `() => {
+  Object.defineProperty(Navigator.prototype, 'share', {
+    configurable: true,
+    value: async (data) => {
+      window.quillmoorShared = data;
+    },
+  });
+}`;
+const SELECTION = `() => getSelection().toString()`;
 
 // Resolves to whether the condition holds within five seconds.
 async function within(condition) {
@@ -226,6 +197,133 @@ async function main() {
   check('no report of a breach of the policy', breaches.length === 0, breaches.join('\n'));
   console.log(`\n${failures.length === 0 ? 'passed' : `${failures.length} failed`}`);
   process.exitCode = failures.length === 0 ? 0 : 1;
+}
+
+// The site's copy of the page opened from a file runs as the page does, and joins no site: no
+// manifest, no touch icon, no worker, no error in its console and no breach of its policy.
+async function checkSitePageFromFile(engine, url, prepare) {
+  console.log(`\n${engine.name}: the site's page from file://`);
+  await engine.open(`${url}?second=${E_ACUTE_SECOND}`, prepare);
+  const state = await waitFor(engine, (s) => s.waiting);
+  check("file://: the site's page runs the program", state.output === runOf(E_ACUTE_SECOND));
+  const links = await engine.evaluate(
+    `() => document.querySelectorAll('link[rel=manifest], link[rel=apple-touch-icon]').length`,
+  );
+  const registered = await engine.evaluateAsync(
+    `() => navigator.serviceWorker?.getRegistrations().then((all) => all.length, () => 0) ?? 0`,
+  );
+  check('file://: no manifest, touch icon or worker', links === 0 && registered === 0);
+  if (engine.consoleErrors !== undefined) {
+    const errors = engine.consoleErrors();
+    check('file://: no error in the console', errors.length === 0, errors.join('\n'));
+  }
+  if (engine.canPrepare) {
+    check(
+      'file://: no breach of the policy',
+      state.violations.length === 0,
+      state.violations.join(),
+    );
+  }
+}
+
+// Copy puts what the page shows on the clipboard, or selects it where the clipboard is refused;
+// Share, where the browser can share, sends the replay link; printed, the page is the profile
+// alone, black on white.
+async function checkKeeping(engine, base, heldRun, picture) {
+  await engine.grantClipboard?.(new URL(base).origin);
+  let state = await heldRun(base, E_ACUTE_SECOND);
+  await engine.click('#copy');
+  state = await waitFor(engine, (s) => s.kept !== '');
+  if (state.kept === 'Copied.') {
+    const copied = await engine.evaluateAsync(
+      `() => navigator.clipboard.readText().catch((failure) => ({ unread: String(failure) }))`,
+    );
+    if (typeof copied === 'string') {
+      checkText(
+        'Copy puts the text as the page shows it on the clipboard, the \u00e9 too',
+        copied,
+        state.output,
+      );
+    } else {
+      console.log(`skip reading the clipboard back: ${engine.name} refuses it (${copied.unread})`);
+    }
+  } else {
+    checkText(
+      'where Copy is refused, the text is selected',
+      await engine.evaluate(SELECTION),
+      state.output,
+    );
+  }
+  if (engine.canPrepare) {
+    await heldRun(base, E_ACUTE_SECOND, { prepareWith: REFUSE_CLIPBOARD });
+    await engine.click('#copy');
+    state = await waitFor(engine, (s) => s.kept !== '');
+    check('a refused clipboard: the page says so', /selected/.test(state.kept), state.kept);
+    checkText(
+      'a refused clipboard: the text is selected',
+      await engine.evaluate(SELECTION),
+      state.output,
+    );
+
+    state = await heldRun(base, E_ACUTE_SECOND, { prepareWith: SHARE_AS_A_PHONE });
+    check('where the browser can share, Share is offered', state.canShare);
+    await engine.click('#share');
+    const shared = await engine.evaluate(`() => window.quillmoorShared?.url ?? ''`);
+    check(
+      'Share sends the replay link',
+      secondOfReplay(new URL(shared || 'x:', base).search) === E_ACUTE_SECOND,
+      shared,
+    );
+  }
+  state = await heldRun(base, E_ACUTE_SECOND);
+  const canShare = await engine.evaluate(`() => typeof navigator.share === 'function'`);
+  check(
+    `Share is offered only where the browser can share (${canShare})`,
+    state.canShare === canShare,
+  );
+
+  if (await engine.showPrinted(true)) {
+    const printed = await engine.evaluate(`() => {
+      const shown = (selector) => getComputedStyle(document.querySelector(selector)).display !== 'none';
+      const body = getComputedStyle(document.body);
+      return { alone: shown('#output') && !['header', '#line', '#ended', '#note'].some(shown),
+        colours: body.color + ' on ' + body.backgroundColor };
+    }`);
+    check('printed: the profile alone', printed.alone);
+    check(
+      'printed: black on white',
+      printed.colours === 'rgb(0, 0, 0) on rgb(255, 255, 255)',
+      printed.colours,
+    );
+    await picture('printed');
+    await engine.showPrinted(false);
+  } else {
+    console.log(`skip the printed page: ${engine.name}'s driver can't show it`);
+  }
+}
+
+// axe-core's checks of WCAG 2.2 A and AA and of its best practices, while the program waits and
+// once it has ended, at desktop and phone sizes, in one colour scheme; with a screenshot of each.
+async function checkLooks(engine, served, prepare, scheme) {
+  console.log(`\n${engine.name}, ${scheme}`);
+  for (const [size, viewport] of [
+    ['desktop', [1000, 900]],
+    ['phone', [360, 740]],
+  ]) {
+    await engine.setViewport(...viewport);
+    const look = `${size}${scheme === 'dark' ? '-dark' : ''}`;
+    const picture = (name) => engine.screenshot(`${screenshots}/${engine.name}-${name}.png`);
+    await engine.open(`${served.url}?second=${E_ACUTE_SECOND}`, prepare);
+    await waitFor(engine, (s) => s.waiting);
+    const dark = await engine.evaluate(`() => matchMedia('(prefers-color-scheme: dark)').matches`);
+    check(`${look}: the page is in the ${scheme} scheme`, dark === (scheme === 'dark'));
+    await checkAccessible(engine, `${look}, running`);
+    await picture(`${look}-running`);
+    await engine.typeLine('x');
+    await waitFor(engine, (s) => s.ended);
+    await checkAccessible(engine, `${look}, ended`);
+    await picture(`${look}-ended`);
+  }
 }
 
 // Every check of the page in one engine, with the server that serves it.
@@ -340,6 +438,10 @@ async function testPage(engine, served) {
   const now = () => Math.floor(Date.now() / 1000);
 
   await engine.setViewport(1000, 900);
+  const sitePage = join(dirname(pagePath), 'site', 'index.html');
+  if (existsSync(sitePage)) {
+    await checkSitePageFromFile(engine, pathToFileURL(resolve(sitePage)).href, prepare);
+  }
   for (const [originName, base] of origins) {
     console.log(`\n${engine.name} from ${originName}`);
     check(
@@ -442,6 +544,8 @@ async function testPage(engine, served) {
         check('with WebAssembly.Suspending hidden', state.suspending === 'undefined');
       }
 
+      await checkKeeping(engine, base, heldRun, picture);
+
       // The report-only policy that the server sends reports a breach back to it.
       await engine.open(`${base}?second=${HELD_SECONDS[0]}`, prepare);
       await waitFor(engine, (s) => s.waiting);
@@ -456,30 +560,29 @@ async function testPage(engine, served) {
   // A phone's width: the run with the most draws wraps instead of scrolling sideways. A WebKit
   // window can't be made as narrow as a phone, so it shows its narrowest.
   await engine.setViewport(360, 740);
-  for (const second of [HELD_SECONDS[3], E_ACUTE_SECOND]) {
-    const pictures = second === E_ACUTE_SECOND;
-    await engine.open(`${served.url}?second=${second}`, prepare);
-    let state = await waitFor(engine, (s) => s.waiting);
-    const width = `second ${second} at phone size (${state.width} pixels)`;
-    check(`${width}: no sideways scrolling while running`, !state.sideways);
-    if (pictures) {
-      await picture('phone-running');
-    }
-    await engine.typeLine('x');
-    state = await waitFor(engine, (s) => s.ended);
-    check(`${width}: no sideways scrolling once ended`, !state.sideways);
-    if (pictures) {
-      await picture('phone-ended');
-    }
-  }
+  await engine.open(`${served.url}?second=${HELD_SECONDS[3]}`, prepare);
+  let state = await waitFor(engine, (s) => s.waiting);
+  const width = `second ${HELD_SECONDS[3]} at phone size (${state.width} pixels)`;
+  check(`${width}: no sideways scrolling while running`, !state.sideways);
+  await engine.typeLine('x');
+  state = await waitFor(engine, (s) => s.ended);
+  check(`${width}: no sideways scrolling once ended`, !state.sideways);
 
-  // The dark colour scheme, where the engine can be told to prefer it.
-  if (engine.preferDark !== undefined && (await engine.preferDark())) {
-    await engine.setViewport(1000, 900);
-    await engine.open(`${served.url}?second=${E_ACUTE_SECOND}`, prepare);
-    await waitFor(engine, (s) => s.waiting);
-    await picture('desktop-dark-running');
+  // axe-core's checks, light and dark, with screenshots. An engine that can't be told to prefer
+  // the dark scheme is started again dark.
+  await checkLooks(engine, served, prepare, 'light');
+  if (await engine.preferDark()) {
+    await checkLooks(engine, served, prepare, 'dark');
+    await engine.preferDark(false);
+  } else {
+    const { engine: dark } = await startEngine(engine.name, { dark: true });
+    try {
+      await checkLooks(dark, served, engine.canPrepare ? WATCH_POLICY : undefined, 'dark');
+    } finally {
+      await dark.close().catch(() => {});
+    }
   }
+  await engine.setViewport(1000, 900);
 }
 
 await main();

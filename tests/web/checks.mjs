@@ -1,0 +1,101 @@
+// What the browser tests share: the page's state as a snapshot, waiting for a state, the checks
+// and their report, and the whole run of a second as the replay tool prints it.
+import { execFileSync } from 'node:child_process';
+import { pause } from './engines.mjs';
+
+// The whole run of a second as text, decoded as Windows-1252, from the replay tool, which RUNNER
+// runs (a module of the same build).
+export function replayOf(replayProfile, runner) {
+  const runs = new Map();
+  return (second) => {
+    if (!runs.has(second)) {
+      const bytes = execFileSync(runner[0], [
+        ...runner.slice(1),
+        replayProfile,
+        'musl',
+        second,
+        '--framed',
+      ]);
+      runs.set(second, new TextDecoder('windows-1252').decode(bytes));
+    }
+    return runs.get(second);
+  };
+}
+
+export const SNAPSHOT = `() => {
+  const element = (id) => document.getElementById(id);
+  const root = document.documentElement;
+  return {
+    output: element('output').textContent,
+    note: element('note').hidden ? '' : element('note').textContent,
+    ended: !element('ended').hidden,
+    endedText: element('ended-text').textContent,
+    replay: element('replay').getAttribute('href'),
+    field: element('typed').value,
+    waiting: !element('line').hidden && document.activeElement === element('typed'),
+    focused: document.activeElement?.id ?? '',
+    requests: performance.getEntriesByType('resource').map((entry) => entry.name),
+    sideways: root.scrollWidth > root.clientWidth,
+    width: root.clientWidth,
+    violations: window.quillmoorViolations ?? [],
+    suspending: typeof WebAssembly.Suspending,
+    kept: element('kept').textContent,
+    canShare: !element('share').hidden,
+    controlled: Boolean(navigator.serviceWorker?.controller),
+    release: root.dataset.release ?? '',
+  };
+}`;
+
+export const failures = [];
+
+export function check(what, ok, detail = '') {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) {
+    failures.push(what);
+    if (detail !== '') {
+      console.log(`     ${detail.replaceAll('\n', '\n     ')}`);
+    }
+  }
+  return ok;
+}
+
+// The checks of one run: at the first that fails, the page's note and ending text say why.
+export function runChecks() {
+  let told = false;
+  return (what, ok, detail, state) => {
+    if (!check(what, ok, detail) && !told) {
+      told = true;
+      console.log(`     the note: ${JSON.stringify(state.note)}`);
+      console.log(`     the ending: ${JSON.stringify(state.endedText)}`);
+    }
+    return ok;
+  };
+}
+
+// The page's state once it satisfies a condition, or the last state seen after ten seconds.
+export async function waitFor(engine, condition) {
+  let state;
+  for (const started = Date.now(); Date.now() - started < 10000; await pause(50)) {
+    state = await engine.evaluate(SNAPSHOT);
+    if (condition(state)) {
+      break;
+    }
+  }
+  return state;
+}
+
+// Where the first difference between two texts is, for a failed comparison.
+export function difference(shown, expected) {
+  let at = 0;
+  while (at < shown.length && shown[at] === expected[at]) {
+    ++at;
+  }
+  const around = (text) => JSON.stringify(text.slice(Math.max(0, at - 30), at + 30));
+  return `at character ${at}: shown ${around(shown)}, expected ${around(expected)}`;
+}
+
+export function checkText(what, shown, expected) {
+  check(what, shown === expected, shown === expected ? '' : difference(shown, expected));
+}
+
+export const secondOfReplay = (href) => new URLSearchParams(href ?? '').get('second');

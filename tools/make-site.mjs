@@ -1,0 +1,131 @@
+// Makes the site for a static host around the site's copy of the page, index.html, which
+// make-page.mjs has written into the folder: the web app manifest, the icons, and the worker that
+// keeps them all for offline use, bundled by esbuild with the name of its cache, a hash of the
+// files it keeps. Then packs the folder into a reproducible archive, with a .sha256 beside it;
+// the build fails where the archive weighs more than its budget.
+// Usage: node make-site.mjs --site DIR --manifest MANIFEST --description TEXT --icon ICON.svg \
+//          --touch-icon ICON.png --worker ENTRY.mjs --archive SITE.tar.gz --prefix NAME \
+//          --epoch SECONDS --budget BYTES
+import { spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
+import { basename, join } from 'node:path';
+import { parseArgs } from 'node:util';
+import { gzipSync } from 'node:zlib';
+
+const { values: options } = parseArgs({
+  options: Object.fromEntries(
+    [
+      'site',
+      'manifest',
+      'description',
+      'icon',
+      'touch-icon',
+      'worker',
+      'archive',
+      'prefix',
+      'epoch',
+      'budget',
+    ].map((name) => [name, { type: 'string' }]),
+  ),
+});
+
+function fail(message) {
+  console.error(`make-site: ${message}`);
+  process.exit(1);
+}
+
+for (const [name, value] of Object.entries(options)) {
+  if (value === undefined) {
+    fail(`--${name} is not given`);
+  }
+}
+if (process.env.SOURCE_DATE_EPOCH !== undefined) {
+  options.epoch = process.env.SOURCE_DATE_EPOCH;
+}
+const esbuild = await import('esbuild').catch((failure) =>
+  fail(`esbuild is not installed (npm ci in the project's folder): ${failure.message}`),
+);
+const site = (name) => join(options.site, name);
+
+const manifest = readFileSync(options.manifest, 'utf8').replace(
+  '@DESCRIPTION@',
+  JSON.stringify(options.description).slice(1, -1),
+);
+JSON.parse(manifest);
+writeFileSync(site('quillmoor.webmanifest'), manifest);
+copyFileSync(options.icon, site('quillmoor.svg'));
+copyFileSync(options['touch-icon'], site('apple-touch-icon.png'));
+
+// What the worker keeps, by the URL it asks for, relative to the site; the page is its start URL.
+const kept = {
+  './': 'index.html',
+  'quillmoor.webmanifest': 'quillmoor.webmanifest',
+  'quillmoor.svg': 'quillmoor.svg',
+  'apple-touch-icon.png': 'apple-touch-icon.png',
+};
+const keptHash = createHash('sha256');
+for (const [url, file] of Object.entries(kept)) {
+  keptHash
+    .update(`${url}\0`)
+    .update(readFileSync(site(file)))
+    .update('\0');
+}
+const cacheName = `quillmoor-${keptHash.digest('hex').slice(0, 16)}`;
+
+const siteFacts = {
+  name: 'site-facts',
+  setup(build) {
+    build.onResolve({ filter: /^quillmoor:site$/ }, () => ({ path: 'site', namespace: 'facts' }));
+    build.onLoad({ filter: /.*/, namespace: 'facts' }, () => ({
+      contents:
+        `export const CACHE_NAME = ${JSON.stringify(cacheName)};\n` +
+        `export const KEPT = ${JSON.stringify(Object.keys(kept))};\n`,
+      loader: 'js',
+    }));
+  },
+};
+const worker = await esbuild
+  .build({
+    entryPoints: [options.worker],
+    bundle: true,
+    minify: true,
+    format: 'iife',
+    plugins: [siteFacts],
+    legalComments: 'none',
+    write: false,
+    logLevel: 'silent',
+  })
+  .catch((failure) => fail(`esbuild failed: ${failure.message}`));
+writeFileSync(site('service-worker.js'), worker.outputFiles[0].text);
+
+// Each entry in name order, owned by root, with the release's time and the usual modes, so that
+// the bytes depend on the files alone.
+const files = [...Object.values(kept), 'service-worker.js'].sort();
+const tar = spawnSync(
+  'tar',
+  [
+    '--create',
+    '--format=gnu',
+    '--file=-',
+    `--directory=${options.site}`,
+    '--owner=0',
+    '--group=0',
+    '--numeric-owner',
+    '--mode=u=rw,go=r',
+    `--mtime=@${options.epoch}`,
+    `--transform=s,^,${options.prefix}/,`,
+    ...files,
+  ],
+  { env: { ...process.env, LC_ALL: 'C' }, maxBuffer: 1 << 24 },
+);
+if (tar.error !== undefined || tar.status !== 0) {
+  fail(`tar failed: ${tar.error?.message ?? tar.stderr}`);
+}
+const archive = gzipSync(tar.stdout, { level: 9 });
+if (archive.length > Number(options.budget)) {
+  fail(`the site weighs ${archive.length} bytes gzipped, above its budget of ${options.budget}`);
+}
+writeFileSync(options.archive, archive);
+const digest = createHash('sha256').update(archive).digest('hex');
+writeFileSync(`${options.archive}.sha256`, `${digest}  ${basename(options.archive)}\n`);
