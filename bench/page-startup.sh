@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset web >/dev/null
-cmake --build --preset web --target quillmoor_page startup_floor_page replay_profile >/dev/null
-node bench/page-startup.mjs build/web/quillmoor.html build/web/bench/floor.html \
+cmake --build --preset web --target quillmoor_page quillmoor_site startup_floor_page replay_profile \
+  >/dev/null
+node bench/page-startup.mjs build/web/quillmoor.html build/web/bench/floor.html build/web/site \
   build/web/tests/replay_profile.wasm node cmake/toolchains/wasi-run.mjs

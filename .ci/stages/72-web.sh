@@ -10,16 +10,18 @@ stage_web() {
   tools/install-zig.sh
   quietly npm ci
   warning_free_workflow web "$zig_libc_sources"
-  local module=build/web/quillmoor.wasm package page=build/web/quillmoor.html engine
+  local module=build/web/quillmoor.wasm package page=build/web/quillmoor.html engine test
   package=$(only 'build/web/quillmoor-+([0-9.]).tgz')
   echo "$module: $(wc -c <"$module") bytes, $(gzip -9n <"$module" | wc -c) gzipped; $package"
-  # The page's and the site's tests of every engine in the registry must run here rather than be
-  # skipped.
+  # The page's and the site's tests of every engine in the registry, and Lighthouse's, must run
+  # here rather than be skipped.
+  local -a required=(e2e.web.lighthouse)
   for engine in $(node tests/web/engine_names.mjs); do
-    for test in "e2e.web.page.$engine" "e2e.web.site.$engine"; do
-      grep -Eq " Test +#[0-9]+: ${test//./\\.} \.+ +Passed" "$work/workflow.log" ||
-        fault "$test did not run and pass"
-    done
+    required+=("e2e.web.page.$engine" "e2e.web.site.$engine")
+  done
+  for test in "${required[@]}"; do
+    grep -Eq " Test +#[0-9]+: ${test//./\\.} \.+ +Passed" "$work/workflow.log" ||
+      fault "$test did not run and pass"
   done
   local site
   site=$(only 'build/web/quillmoor-site-+([0-9.]).tar.gz')

@@ -1,7 +1,58 @@
-// What the browser tests share: the page's state as a snapshot, waiting for a state, the checks
-// and their report, and the whole run of a second as the replay tool prints it.
-import { execFileSync } from 'node:child_process';
-import { pause } from './engines.mjs';
+// What the browser tests share: starting an engine or skipping the test, a static host, the
+// page's state as a snapshot, waiting for a state, the checks and their report, and the whole run
+// of a second as the replay tool prints it.
+import { execFileSync, spawn } from 'node:child_process';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { pause, startEngine } from './engines.mjs';
+
+// The status that CTest takes for a skipped test.
+const SKIPPED = 77;
+
+// Starts the named engine, or ends the test as skipped, saying why, where it or the packages
+// that drive it are missing.
+export async function startEngineOrSkip(name, options) {
+  let started;
+  try {
+    started = await startEngine(name, options);
+  } catch (failure) {
+    if (failure?.code === 'ERR_MODULE_NOT_FOUND') {
+      console.log(`skipped: ${failure.message} (npm ci)`);
+      process.exit(SKIPPED);
+    }
+    throw failure;
+  }
+  if (started.missing !== undefined) {
+    console.log(`skipped: ${started.missing}, or there is no display`);
+    process.exit(SKIPPED);
+  }
+  console.log(`${name}: ${started.engine.version}`);
+  return started.engine;
+}
+
+// A static host (static_host.mjs) serving the folder on the port, in a process of its own that a
+// test can kill as a host goes away.
+export async function startStaticHost(folder, port) {
+  const host = spawn(
+    process.execPath,
+    [join(dirname(fileURLToPath(import.meta.url)), 'static_host.mjs'), folder, String(port)],
+    { stdio: ['ignore', 'pipe', 'inherit'] },
+  );
+  await new Promise((listening, failed) => {
+    host.stdout.once('data', listening);
+    host.once('exit', () => failed(new Error('the static host ended before it listened')));
+  });
+  return host;
+}
+
+export async function killHost(host) {
+  if (host.exitCode !== null || host.signalCode !== null) {
+    return;
+  }
+  const ended = new Promise((done) => host.once('exit', done));
+  host.kill('SIGKILL');
+  await ended;
+}
 
 // The whole run of a second as text, decoded as Windows-1252, from the replay tool, which RUNNER
 // runs (a module of the same build).
@@ -99,3 +150,9 @@ export function checkText(what, shown, expected) {
 }
 
 export const secondOfReplay = (href) => new URLSearchParams(href ?? '').get('second');
+
+// Says whether every check passed, and ends the test with that status.
+export function finish() {
+  console.log(`\n${failures.length === 0 ? 'passed' : `${failures.length} failed`}`);
+  process.exitCode = failures.length === 0 ? 0 : 1;
+}

@@ -75,6 +75,8 @@ async function puppeteerEngine(name, launchOptions) {
     // A script's result, awaited where it is a promise.
     evaluate: (script) => page.evaluate(`(${script})()`),
     evaluateAsync: (script) => page.evaluate(`(${script})()`),
+    // The open page as puppeteer drives it, for a tool that drives it too (Lighthouse).
+    puppeteerPage: () => page,
     // The errors that the open page has logged to its console.
     consoleErrors: () => consoleErrors,
     // Lets pages of the origin read and write the clipboard without asking.
@@ -169,7 +171,8 @@ async function firefox(executablePath, { dark = false } = {}) {
   return engine;
 }
 
-function freePort() {
+// A port that nothing listens on, for a server or driver of the tests.
+export function freePort() {
   return new Promise((resolve, reject) => {
     const server = createServer();
     server.on('error', reject);

@@ -19,16 +19,16 @@ import {
   check,
   checkText,
   difference,
-  failures,
+  finish,
   replayOf,
   runChecks,
   secondOfReplay,
   SNAPSHOT,
+  startEngineOrSkip,
   waitFor,
 } from './checks.mjs';
 import { pause, startEngine } from './engines.mjs';
 
-const SKIPPED = 77;
 const [engineName, pagePath, screenshots, replayProfile, ...runner] = process.argv.slice(2);
 const runOf = replayOf(replayProfile, runner);
 
@@ -165,22 +165,7 @@ async function within(condition) {
 }
 
 async function main() {
-  let started;
-  try {
-    started = await startEngine(engineName);
-  } catch (failure) {
-    if (failure?.code === 'ERR_MODULE_NOT_FOUND') {
-      console.log('skipped: puppeteer-core is not installed (npm ci)');
-      process.exit(SKIPPED);
-    }
-    throw failure;
-  }
-  if (started.missing !== undefined) {
-    console.log(`skipped: ${started.missing}, or there is no display`);
-    process.exit(SKIPPED);
-  }
-  const { engine } = started;
-  console.log(`${engine.name}: ${engine.version}`);
+  const engine = await startEngineOrSkip(engineName);
   mkdirSync(screenshots, { recursive: true });
   const page = readFileSync(pagePath, 'utf8');
   const served = await servePage(page);
@@ -195,8 +180,7 @@ async function main() {
   check('the server got no request but for the page', outside.length === 0, outside.join('\n'));
   const breaches = served.reports.filter((report) => !report.includes(CANARY));
   check('no report of a breach of the policy', breaches.length === 0, breaches.join('\n'));
-  console.log(`\n${failures.length === 0 ? 'passed' : `${failures.length} failed`}`);
-  process.exitCode = failures.length === 0 ? 0 : 1;
+  finish();
 }
 
 // The site's copy of the page opened from a file runs as the page does, and joins no site: no

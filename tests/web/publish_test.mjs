@@ -6,10 +6,10 @@
 //   PROMPT is the program's last line, which the run must end with.
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { freePort } from './engines.mjs';
 
 const [packageArgument, prompt] = process.argv.slice(2);
 const packagePath = resolve(packageArgument);
@@ -27,17 +27,6 @@ function check(what, ok, detail = '') {
     }
   }
   return ok;
-}
-
-function freePort() {
-  return new Promise((done, failed) => {
-    const server = createServer();
-    server.on('error', failed);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => done(port));
-    });
-  });
 }
 
 // Starts verdaccio on its own storage, with no uplink, so that it serves what is published to it

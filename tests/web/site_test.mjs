@@ -6,16 +6,22 @@
 // manifest it names.
 // Usage: node site_test.mjs ENGINE SITE SCREENSHOTS REPLAY_PROFILE RUNNER...
 //   SITE is the site's folder; the rest as for page_test.mjs.
-import { spawn } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { check, difference, failures, replayOf, secondOfReplay, waitFor } from './checks.mjs';
-import { pause, startEngine } from './engines.mjs';
+import {
+  check,
+  difference,
+  finish,
+  killHost,
+  replayOf,
+  secondOfReplay,
+  startEngineOrSkip,
+  startStaticHost,
+  waitFor,
+} from './checks.mjs';
+import { freePort, pause } from './engines.mjs';
 
-const SKIPPED = 77;
 const [engineName, sitePath, screenshots, replayProfile, ...runner] = process.argv.slice(2);
 const runOf = replayOf(replayProfile, runner);
 // Chromium checks for a new worker no sooner than this after the last check.
@@ -24,37 +30,6 @@ const UPDATE_CHECK_GAP_MS = 3000;
 const HELD = '1797854404';
 const REPLAYED = '4240408716';
 const SUBFOLDER = 'tables/quillmoor/';
-
-function freePort() {
-  return new Promise((done, failed) => {
-    const server = createServer();
-    server.on('error', failed);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => done(port));
-    });
-  });
-}
-
-// The host, in a process of its own, serving the folder on the port.
-async function startHost(folder, port) {
-  const host = spawn(
-    process.execPath,
-    [join(dirname(fileURLToPath(import.meta.url)), 'static_host.mjs'), folder, String(port)],
-    { stdio: ['ignore', 'pipe', 'inherit'] },
-  );
-  await new Promise((listening, failed) => {
-    host.stdout.once('data', listening);
-    host.once('exit', () => failed(new Error('the static host ended before it listened')));
-  });
-  return host;
-}
-
-async function killHost(host) {
-  const ended = new Promise((done) => host.once('exit', done));
-  host.kill('SIGKILL');
-  await ended;
-}
 
 // A release of the site in the host's folder: the built site, marked with the release's name,
 // its worker keeping a cache of the release's own name, as a new build's worker would.
@@ -145,7 +120,7 @@ async function testSite(engine) {
   const port = await freePort();
   const base = `http://127.0.0.1:${port}/${SUBFOLDER}`;
   putRelease(folder, 'A');
-  let host = await startHost(work, port);
+  let host = await startStaticHost(work, port);
   try {
     console.log(`\n${engine.name}: one visit to release A, online`);
     await engine.open(`${base}?second=${HELD}`);
@@ -167,7 +142,7 @@ async function testSite(engine) {
 
     console.log(`\n${engine.name}: release B in A's place`);
     const cacheB = putRelease(folder, 'B');
-    host = await startHost(work, port);
+    host = await startStaticHost(work, port);
     await pause(UPDATE_CHECK_GAP_MS);
     await engine.navigate(`${base}?second=${HELD}`);
     await checkHeldRun(engine, 'the first visit after the update', HELD, 'B');
@@ -183,36 +158,16 @@ async function testSite(engine) {
     await engine.reload();
     await checkHeldRun(engine, 'offline after the update', HELD, 'B');
   } finally {
-    host.kill('SIGKILL');
+    await killHost(host);
     rmSync(work, { recursive: true, force: true });
   }
 }
 
-async function main() {
-  let started;
-  try {
-    started = await startEngine(engineName);
-  } catch (failure) {
-    if (failure?.code === 'ERR_MODULE_NOT_FOUND') {
-      console.log('skipped: puppeteer-core is not installed (npm ci)');
-      process.exit(SKIPPED);
-    }
-    throw failure;
-  }
-  if (started.missing !== undefined) {
-    console.log(`skipped: ${started.missing}, or there is no display`);
-    process.exit(SKIPPED);
-  }
-  const { engine } = started;
-  console.log(`${engine.name}: ${engine.version}`);
-  mkdirSync(screenshots, { recursive: true });
-  try {
-    await testSite(engine);
-  } finally {
-    await engine.close().catch(() => {});
-  }
-  console.log(`\n${failures.length === 0 ? 'passed' : `${failures.length} failed`}`);
-  process.exitCode = failures.length === 0 ? 0 : 1;
+const engine = await startEngineOrSkip(engineName);
+mkdirSync(screenshots, { recursive: true });
+try {
+  await testSite(engine);
+} finally {
+  await engine.close().catch(() => {});
 }
-
-await main();
+finish();
