@@ -3,9 +3,11 @@
 // waiting on blank lines and ends on a character, as the console does; Run again gives the live
 // clock's character and the replay link gives it back; a bad second in the link gives a note and
 // a live run, and Run again after a long line waits for a new one; hiding JSPI changes nothing; it
-// asks for nothing beyond itself and breaks none of its own Content-Security-Policy; a
-// phone-sized window doesn't scroll sideways. Screenshots of each engine, desktop and phone sized,
-// running and ended, go to SCREENSHOTS. However it ends, it closes the engine and its server.
+// asks for nothing beyond itself and breaks none of its own Content-Security-Policy, nor does the
+// site's copy of it from a file; Copy, Share and the printed page keep a character; a phone-sized
+// window doesn't scroll sideways; axe-core finds nothing, light or dark. Screenshots of each
+// engine, desktop and phone sized, running and ended, light and dark, and printed where the engine
+// can print, go to SCREENSHOTS. However it ends, it closes the engine and its server.
 // Usage: node page_test.mjs ENGINE PAGE SCREENSHOTS REPLAY_PROFILE RUNNER...
 //   ENGINE names an engine of engines.mjs; RUNNER runs the replay tool, a module of the same
 //   build. The browsers are found on PATH, or at QUILLMOOR_CHROMIUM, QUILLMOOR_FIREFOX,
