@@ -1,11 +1,10 @@
-declare_stage web "the WebAssembly module, its npm package and the page: tests under Node and in three browsers, installed as a user installs it, byte for byte again" host
+declare_stage web "the WebAssembly module, its npm package, the page and the site: tests under Node and in every engine, the package installed and published as a user meets it, byte for byte again" host
 needs[web]="$test_suite_needs googletest npm:npm nodejs:node binaryen librsvg2-bin chromium firefox-esr webkit2gtk-driver xvfb xauth"
 
-
 # The web workflow builds with warnings as errors and runs its tests under Node and, for the
-# page, in the three browsers; then the package is installed, run, executed and uninstalled as a
-# user does it, and a second clone in another folder builds the same module, package and page
-# byte for byte.
+# page and the site, in every engine of the registry; then the package is installed, run,
+# executed and uninstalled as a user does it, published to a local registry and run by npx, and a
+# second clone in another folder builds the same module, package, page and site byte for byte.
 stage_web() {
   tools/install-zig.sh
   quietly npm ci
