@@ -6,8 +6,11 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { pause, startEngine } from './engines.mjs';
 
-// The status that CTest takes for a skipped test.
-const SKIPPED = 77;
+// Ends the test as skipped, which CTest takes from status 77, saying why.
+export function skip(reason) {
+  console.log(`skipped: ${reason}`);
+  process.exit(77);
+}
 
 // Starts the named engine, or ends the test as skipped, saying why, where it or the packages
 // that drive it are missing.
@@ -17,14 +20,12 @@ export async function startEngineOrSkip(name, options) {
     started = await startEngine(name, options);
   } catch (failure) {
     if (failure?.code === 'ERR_MODULE_NOT_FOUND') {
-      console.log(`skipped: ${failure.message} (npm ci)`);
-      process.exit(SKIPPED);
+      skip(`${failure.message} (npm ci)`);
     }
     throw failure;
   }
   if (started.missing !== undefined) {
-    console.log(`skipped: ${started.missing}, or there is no display`);
-    process.exit(SKIPPED);
+    skip(`${started.missing}, or there is no display`);
   }
   console.log(`${name}: ${started.engine.version}`);
   return started.engine;

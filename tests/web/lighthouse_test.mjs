@@ -2,19 +2,16 @@
 // accessibility and best practices each score 100, and the page has a meta description, which
 // search engines show.
 // Usage: node lighthouse_test.mjs SITE
-import { check, finish, killHost, startEngineOrSkip, startStaticHost } from './checks.mjs';
+import { check, finish, killHost, skip, startEngineOrSkip, startStaticHost } from './checks.mjs';
 import { freePort } from './engines.mjs';
 
-// The status that CTest takes for a skipped test.
-const SKIPPED = 77;
 const [sitePath] = process.argv.slice(2);
 const CATEGORIES = ['performance', 'accessibility', 'best-practices', 'seo'];
 const FULL_MARKS = ['performance', 'accessibility', 'best-practices'];
 
-const { default: lighthouse } = await import('lighthouse').catch((failure) => {
-  console.log(`skipped: ${failure.message} (npm ci)`);
-  process.exit(SKIPPED);
-});
+const { default: lighthouse } = await import('lighthouse').catch((failure) =>
+  skip(`${failure.message} (npm ci)`),
+);
 const engine = await startEngineOrSkip('chromium');
 const port = await freePort();
 const host = await startStaticHost(sitePath, port);
