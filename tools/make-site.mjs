@@ -1,8 +1,9 @@
 // Makes the site for a static host around the site's copy of the page, index.html, which
 // make-page.mjs has written into the folder: the web app manifest, the icons, and the worker that
-// keeps them all for offline use, bundled by esbuild with the name of its cache, a hash of the
-// files it keeps. Then packs the folder into a reproducible archive, with a .sha256 beside it;
-// the build fails where the archive weighs more than its budget.
+// keeps them all for offline use, bundled by esbuild with the release's name and the digests of
+// the files it keeps; app/web/site_files.mjs names them all. Then packs the folder into a
+// reproducible archive, with a .sha256 beside it; the build fails where the archive weighs more
+// than its budget.
 // Usage: node make-site.mjs --site DIR --manifest MANIFEST --description TEXT --icon ICON.svg \
 //          --touch-icon ICON.png --worker ENTRY.mjs --archive SITE.tar.gz --prefix NAME \
 //          --epoch SECONDS --budget BYTES
@@ -12,6 +13,14 @@ import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { gzipSync } from 'node:zlib';
+import {
+  ICON,
+  KEPT_FILES,
+  MANIFEST,
+  SITE_FILES,
+  TOUCH_ICON,
+  WORKER,
+} from '../app/web/site_files.mjs';
 
 const { values: options } = parseArgs({
   options: Object.fromEntries(
@@ -53,25 +62,20 @@ const manifest = readFileSync(options.manifest, 'utf8').replace(
   JSON.stringify(options.description).slice(1, -1),
 );
 JSON.parse(manifest);
-writeFileSync(site('quillmoor.webmanifest'), manifest);
-copyFileSync(options.icon, site('quillmoor.svg'));
-copyFileSync(options['touch-icon'], site('apple-touch-icon.png'));
+writeFileSync(site(MANIFEST.file), manifest);
+copyFileSync(options.icon, site(ICON.file));
+copyFileSync(options['touch-icon'], site(TOUCH_ICON.file));
 
-// What the worker keeps, by the URL it asks for, relative to the site; the page is its start URL.
-const kept = {
-  './': 'index.html',
-  'quillmoor.webmanifest': 'quillmoor.webmanifest',
-  'quillmoor.svg': 'quillmoor.svg',
-  'apple-touch-icon.png': 'apple-touch-icon.png',
-};
-const keptHash = createHash('sha256');
-for (const [url, file] of Object.entries(kept)) {
-  keptHash
-    .update(`${url}\0`)
-    .update(readFileSync(site(file)))
-    .update('\0');
+// The release is named by what it keeps, each file by its URL and bytes, and the worker checks
+// each file it fetches against its digest.
+const digests = {};
+const releaseHash = createHash('sha256');
+for (const { url, file } of KEPT_FILES) {
+  const bytes = readFileSync(site(file));
+  digests[url] = createHash('sha256').update(bytes).digest('hex');
+  releaseHash.update(`${url}\0${digests[url]}\0`);
 }
-const cacheName = `quillmoor-${keptHash.digest('hex').slice(0, 16)}`;
+const release = releaseHash.digest('hex').slice(0, 16);
 
 const siteFacts = {
   name: 'site-facts',
@@ -79,8 +83,8 @@ const siteFacts = {
     build.onResolve({ filter: /^quillmoor:site$/ }, () => ({ path: 'site', namespace: 'facts' }));
     build.onLoad({ filter: /.*/, namespace: 'facts' }, () => ({
       contents:
-        `export const CACHE_NAME = ${JSON.stringify(cacheName)};\n` +
-        `export const KEPT = ${JSON.stringify(Object.keys(kept))};\n`,
+        `export const RELEASE = ${JSON.stringify(release)};\n` +
+        `export const DIGESTS = ${JSON.stringify(digests)};\n`,
       loader: 'js',
     }));
   },
@@ -97,11 +101,11 @@ const worker = await esbuild
     logLevel: 'silent',
   })
   .catch((failure) => fail(`esbuild failed: ${failure.message}`));
-writeFileSync(site('service-worker.js'), worker.outputFiles[0].text);
+writeFileSync(site(WORKER.file), worker.outputFiles[0].text);
 
 // Each entry in name order, owned by root, with the release's time and the usual modes, so that
 // the bytes depend on the files alone.
-const files = [...Object.values(kept), 'service-worker.js'].sort();
+const files = SITE_FILES.map((entry) => entry.file).sort();
 const tar = spawnSync(
   'tar',
   [

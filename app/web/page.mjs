@@ -117,7 +117,7 @@ function startPage() {
   }
   run(link.second);
   // After the program's first part has run, which runs at once up to its wait for a line.
-  joinSite();
+  joinSite({ update: element('update'), start: element('update-start') });
 }
 
 startPage();

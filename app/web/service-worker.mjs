@@ -1,59 +1,63 @@
-// The site's worker, which keeps the page and its files for use offline. Its cache is named by a
-// hash of the files it keeps, so each release has a cache of its own; the build bundles this
-// module with that name and the list of files as the import quillmoor:site.
-//
-// Every request goes to the network first, past the HTTP cache's stale copies, so that a new
-// release shows on the first visit that reaches the host; only when the host can't be reached
-// does the page come from the cache, as the last release installed left it. The cache is filled
-// once, when the worker is installed, from the network and not from the HTTP cache: a copy from
-// there could be the release before, under the new release's name.
-import { CACHE_NAME, KEPT } from 'quillmoor:site';
+// The site's worker, which keeps the site's files as the app and starts it from them at once
+// (offline.mjs says how). The build bundles it with the release's name and the digests of the
+// files it keeps, as the import quillmoor:site. A new release's worker, found by the browser's
+// update check, installs in the background and waits: the page offers to start it, and it starts
+// anyway at the next launch, once no page of the old release is open.
+import { DIGESTS, RELEASE } from 'quillmoor:site';
+import {
+  answer,
+  dropOlderReleases,
+  keepRelease,
+  keptKey,
+  NOT_KEPT,
+  START_NEW_RELEASE,
+} from './offline.mjs';
 
-const CACHE_PREFIX = 'quillmoor-';
-// The page, under the key that its start URL and its replay links (./?second=N) all find.
-const PAGE = './';
+const site = () => ({
+  fetch: (request) => fetch(request),
+  caches,
+  scope: self.registration.scope,
+  release: RELEASE,
+  digests: DIGESTS,
+});
+
+// Says why on the worker's console and on the console of every open page of the site: an install
+// that fails is otherwise silent, and the browser tries again at its next update check.
+async function tellNotKept(failure) {
+  console.error(failure.message);
+  for (const client of await self.clients.matchAll({ type: 'window', includeUncontrolled: true })) {
+    client.postMessage({ type: NOT_KEPT, why: failure.message });
+  }
+  throw failure;
+}
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(
-    (async () => {
-      const cache = await caches.open(CACHE_NAME);
-      await cache.addAll(KEPT.map((path) => new Request(path, { cache: 'reload' })));
-      await self.skipWaiting();
-    })(),
-  );
+  event.waitUntil(keepRelease(site()).catch(tellNotKept));
 });
 
-// A new release's worker takes over the open pages at once, and drops the older releases' caches.
 self.addEventListener('activate', (event) => {
-  event.waitUntil(
-    (async () => {
-      for (const name of await caches.keys()) {
-        if (name.startsWith(CACHE_PREFIX) && name !== CACHE_NAME) {
-          await caches.delete(name);
-        }
-      }
-      await self.clients.claim();
-    })(),
-  );
+  event.waitUntil(dropOlderReleases(site()).then(() => self.clients.claim()));
 });
 
-async function networkFirst(request) {
-  try {
-    return await fetch(request.url, { cache: 'no-cache', credentials: 'same-origin' });
-  } catch (unreachable) {
-    const key = request.mode === 'navigate' ? new URL(PAGE, self.registration.scope).href : request;
-    const cache = await caches.open(CACHE_NAME);
-    const kept = await cache.match(key, { ignoreSearch: true });
-    if (kept === undefined) {
-      throw unreachable;
-    }
-    return kept;
+self.addEventListener('message', (event) => {
+  if (event.data === START_NEW_RELEASE) {
+    self.skipWaiting();
   }
+});
+
+let keepingAgain = null;
+function keepAgain(event) {
+  keepingAgain ??= keepRelease(site())
+    .catch((failure) => console.error(failure.message))
+    .finally(() => {
+      keepingAgain = null;
+    });
+  event.waitUntil(keepingAgain);
 }
 
 self.addEventListener('fetch', (event) => {
-  const { request } = event;
-  if (request.method === 'GET' && new URL(request.url).origin === self.location.origin) {
-    event.respondWith(networkFirst(request));
+  const key = keptKey(event.request, self.registration.scope);
+  if (key !== null) {
+    event.respondWith(answer(event.request, key, site(), () => keepAgain(event)));
   }
 });

@@ -1,23 +1,78 @@
 // The page as an app on a static host. The site's copy of the page, index.html, is marked
 // data-site; served over HTTP or HTTPS it links the site's manifest and touch icon and registers
-// the worker that keeps it for offline use. The page alone, and any page opened from a file,
+// the worker that keeps the site for use offline. The page alone, and any page opened from a file,
 // asks for nothing beyond itself: a manifest link in a file's markup fails in Chromium.
+import { NOT_KEPT, START_NEW_RELEASE } from './offline.mjs';
+import { MANIFEST, TOUCH_ICON, WORKER } from './site_files.mjs';
 
-export function joinSite() {
+// Once a new release's worker has installed beside the one that runs this page, the page says so
+// on a line of its own, whose control starts it: the worker takes over, and the page loads again
+// from the new release, at the same address.
+function offerNewRelease(registration, { update, start }) {
+  let asked = false;
+  const offer = (waiting) => {
+    update.hidden = false;
+    start.onclick = () => {
+      asked = true;
+      waiting.postMessage(START_NEW_RELEASE);
+    };
+  };
+  const container = navigator.serviceWorker;
+  container.addEventListener('controllerchange', () => {
+    if (asked) {
+      location.reload();
+    }
+  });
+  // A first install has no worker to replace, and claims the page as it is.
+  const replacing = () => registration.active !== null;
+  if (registration.waiting !== null && replacing()) {
+    offer(registration.waiting);
+  }
+  registration.addEventListener('updatefound', () => {
+    const installing = registration.installing;
+    installing?.addEventListener('statechange', () => {
+      if (installing.state === 'installed' && replacing()) {
+        offer(installing);
+      }
+    });
+  });
+}
+
+export async function joinSite(controls) {
   const onSite =
     document.documentElement.hasAttribute('data-site') && /^https?:$/.test(location.protocol);
   if (!onSite) {
     return;
   }
   for (const [rel, href] of [
-    ['manifest', 'quillmoor.webmanifest'],
-    ['apple-touch-icon', 'apple-touch-icon.png'],
+    ['manifest', MANIFEST.url],
+    ['apple-touch-icon', TOUCH_ICON.url],
   ]) {
     const link = document.createElement('link');
     link.rel = rel;
     link.href = href;
     document.head.append(link);
   }
+  const container = navigator.serviceWorker;
   // A browser that keeps no workers (a private window, say) still runs the page online.
-  navigator.serviceWorker?.register('service-worker.js').catch(() => {});
+  if (container === undefined) {
+    return;
+  }
+  container.addEventListener('message', (event) => {
+    if (event.data?.type === NOT_KEPT) {
+      console.error(event.data.why);
+    }
+  });
+  container.startMessages();
+  let registration;
+  try {
+    registration = await container.register(WORKER.url, { updateViaCache: 'none' });
+  } catch (failure) {
+    console.error(`Quillmoor can't be kept for use offline: ${failure}`);
+    return;
+  }
+  offerNewRelease(registration, controls);
+  // Each launch asks whether a new release is out, in every engine; the check goes past the
+  // HTTP cache and waits for nothing on the page.
+  registration.update().catch(() => {});
 }

@@ -1,26 +1,27 @@
-// The site in a real browser, from a static host in a subfolder: after one visit its worker
-// controls the page, and with the host gone (its process killed) a reload, the start URL and a
-// replay link in a new tab each run the program exactly. A new release put in the old one's place
-// shows on the first visit that reaches the host, and once its worker has taken over, it is the
-// one that shows offline. Where the engine can say (Chromium), the site is installable, with the
-// manifest it names.
+// The site in a real browser, on the hosts that people deploy it on and on hosts that misbehave.
+// After one visit the worker keeps the app: the page, a replay link and a new tab run the program
+// from the kept release at once, whatever the host does next (gone, hung, an error, a portal's
+// page, a redirect away). nginx, Apache and lighttpd with Debian's own configurations, at a root
+// and in a folder, and hosts that redirect the page or have no directory index, each work online
+// and offline. A new release installs in the background, the page offers it, and its control
+// starts it, online and then offline. Two releases on one origin, in two folders or at the root
+// beside a folder, each stay offline after the other updates, and a root install leaves the
+// origin's other pages to the network. A cache that is gone is kept again on the next visit, and
+// a release that can't be kept says why on the console. Where the engine can say (Chromium), the
+// site is installable, with the manifest it names.
 // Usage: node site_test.mjs ENGINE SITE SCREENSHOTS REPLAY_PROFILE RUNNER...
 //   SITE is the site's folder; the rest as for page_test.mjs.
+import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import {
-  check,
-  difference,
-  finish,
-  killHost,
-  replayOf,
-  secondOfReplay,
-  startEngineOrSkip,
-  startStaticHost,
-  waitFor,
-} from './checks.mjs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { difference, replayOf, secondOfReplay, SNAPSHOT, startEngineOrSkip } from './checks.mjs';
 import { freePort, pause } from './engines.mjs';
+import { startHost } from './hosts.mjs';
+import { cachePrefix } from '../../app/web/offline.mjs';
+import { PAGE, WORKER } from '../../app/web/site_files.mjs';
 
 const [engineName, sitePath, screenshots, replayProfile, ...runner] = process.argv.slice(2);
 const runOf = replayOf(replayProfile, runner);
@@ -29,145 +30,371 @@ const UPDATE_CHECK_GAP_MS = 3000;
 // 2026-12-21 12:00:04, whose hero comes from Harjel\u00e9, and musl's seed with the most draws.
 const HELD = '1797854404';
 const REPLAYED = '4240408716';
-const SUBFOLDER = 'tables/quillmoor/';
+const FOLDER = 'tables/quillmoor/';
+// How long a new release may take to install and be offered, once the page has shown the old.
+const OFFER_LIMIT_MS = 5000;
 
-// A release of the site in the host's folder: the built site, marked with the release's name,
-// its worker keeping a cache of the release's own name, as a new build's worker would.
+const work = mkdtempSync(join(tmpdir(), 'quillmoor-site-'));
+const running = new Set();
+const engine = await startEngineOrSkip(engineName);
+mkdirSync(screenshots, { recursive: true });
+after(async () => {
+  await engine.close().catch(() => {});
+  for (const host of running) {
+    await host.stop();
+  }
+  rmSync(work, { recursive: true, force: true });
+});
+
+// The page's state, with whether its own worker controls it, whether it offers a new release, and
+// how many caches its origin keeps.
+const SITE_SNAPSHOT = `() => Promise.resolve(caches.keys()).then((names) => ({
+  ...(${SNAPSHOT})(),
+  // The site's own worker, not one of a site at the origin's root around it.
+  controlled:
+    navigator.serviceWorker.controller?.scriptURL === new URL('${WORKER.url}', location.href).href,
+  offered: !document.getElementById('update').hidden,
+  cached: names.length,
+}))`;
+
+// The page's state once it satisfies a condition, or the last state seen at the limit.
+async function waitFor(condition, limit = 10000) {
+  let state;
+  for (const started = Date.now(); Date.now() - started < limit; await pause(50)) {
+    try {
+      state = await engine.evaluateAsync(SITE_SNAPSHOT);
+    } catch {
+      // The page is loading again (a new release started), and has no state to give yet.
+      continue;
+    }
+    if (condition(state)) {
+      break;
+    }
+  }
+  return state;
+}
+
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+
+// A release of the site in a folder: the built site with its page marked with the release's
+// name, and its worker checking for that page's bytes under a release name of its own to the
+// release and the folder, as a new build's worker would.
 function putRelease(folder, name) {
   rmSync(folder, { recursive: true, force: true });
   cpSync(sitePath, folder, { recursive: true });
-  const page = join(folder, 'index.html');
-  writeFileSync(
-    page,
-    readFileSync(page, 'utf8').replace(' data-site', ` data-site data-release="${name}"`),
-  );
-  const worker = join(folder, 'service-worker.js');
-  const script = readFileSync(worker, 'utf8');
-  const cache = /"(quillmoor-[0-9a-f]+)"/.exec(script)[1];
-  const renamed = `${cache}-${name.toLowerCase()}`;
-  writeFileSync(worker, script.replace(cache, renamed));
-  return renamed;
+  const pagePath = join(folder, PAGE.file);
+  const built = readFileSync(pagePath);
+  const marked = built.toString().replace(' data-site', ` data-site data-release="${name}"`);
+  writeFileSync(pagePath, marked);
+  const workerPath = join(folder, WORKER.file);
+  const release = /"([0-9a-f]{16})"/;
+  const worker = readFileSync(workerPath, 'utf8')
+    .replace(sha256(built), sha256(marked))
+    .replace(release, (whole, hash) => `"${hash}-${name}-${sha256(folder).slice(0, 8)}"`);
+  writeFileSync(workerPath, worker);
 }
 
-const CACHES = `() => caches.keys()`;
+// A host of the registry serving the folder, on a port of its own unless given one.
+async function serve(name, root, { port, habit } = {}) {
+  const host = await startHost(name, root, port ?? (await freePort()), { habit });
+  assert.equal(host.missing, undefined, host.missing);
+  running.add(host);
+  return host;
+}
+async function stop(host) {
+  await host.stop();
+  running.delete(host);
+}
 
-// Checks that the page runs the program at a held second, controlled by the worker, and from the
-// release named.
-async function checkHeldRun(engine, what, second, release) {
+// A folder of its own under the work folder, for one origin.
+let roots = 0;
+const newRoot = () => {
+  const root = join(work, `root-${++roots}`);
+  mkdirSync(root, { recursive: true });
+  return root;
+};
+
+// The page runs the program at a held second, controlled by the worker, from the release named.
+async function expectHeldRun(what, second, release) {
   const expected = runOf(second);
   const state = await waitFor(
-    engine,
-    (s) => s.waiting && s.output === expected && s.controlled && s.release === release,
+    (s) => s.output === expected && s.controlled && s.release === release,
   );
-  check(
-    `${what}: release ${release} runs the program at second ${second}`,
-    state.output === expected && state.release === release,
-    `release "${state.release}"; ${difference(state.output, expected)}; note ${state.note}`,
+  assert.ok(
+    state.output === expected && state.release === release && state.controlled,
+    `${what}: release "${state.release}", controlled ${state.controlled}; ` +
+      `${difference(state.output, expected)}; note ${state.note}`,
   );
-  check(`${what}: the worker controls the page`, state.controlled);
 }
 
-// The start URL runs the program on the live clock: the character of a second of the run.
-async function checkLiveRun(engine, what) {
-  let state = await waitFor(engine, (s) => s.waiting && s.controlled);
-  check(`${what}: the worker controls the page`, state.controlled);
+// The page at the URL runs the program on the live clock, from the release named.
+async function expectLiveRun(what, release) {
+  let state = await waitFor((s) => s.output !== '' && s.controlled && s.release === release);
+  assert.ok(state.controlled && state.release === release, `${what}: ${JSON.stringify(state)}`);
   await engine.typeLine('x');
-  state = await waitFor(engine, (s) => s.ended);
+  state = await waitFor((s) => s.ended);
   const second = secondOfReplay(state.replay);
   const expected = second === null ? '' : `${runOf(second)}x\n`;
-  check(
-    `${what}: the character of the live second ${second}`,
-    state.output === expected,
-    difference(state.output, expected),
-  );
+  assert.ok(state.output === expected, `${what}: ${difference(state.output, expected)}`);
 }
 
-async function checkInstallable(engine, base) {
-  const { installabilityErrors } = await engine.devTools('Page.getInstallabilityErrors');
-  check(
-    'Chromium finds the site installable',
-    installabilityErrors.length === 0,
-    JSON.stringify(installabilityErrors),
-  );
-  const { url, errors, data } = await engine.devTools('Page.getAppManifest');
-  check("the manifest is the site's own", url === `${base}quillmoor.webmanifest`, url);
-  check('the manifest parses without errors', errors.length === 0, JSON.stringify(errors));
-  const manifest = JSON.parse(data);
-  const colours = [
-    manifest.theme_color,
-    manifest.background_color,
-    manifest.color_scheme_dark?.theme_color,
-    manifest.color_scheme_dark?.background_color,
-  ];
-  check(
-    'the manifest names the app, its place, standalone display, icons and colours',
-    manifest.name === 'Quillmoor' &&
-      manifest.short_name === 'Quillmoor' &&
-      manifest.id === './' &&
-      manifest.start_url === './' &&
-      manifest.scope === './' &&
-      manifest.display === 'standalone' &&
-      manifest.icons.some((icon) => icon.type === 'image/svg+xml' && icon.sizes === 'any') &&
-      colours.every((colour) => /^#[0-9a-f]{6}$/.test(colour ?? '')),
-    data,
-  );
+// The worker installed from one visit, and the page it controls at a held second.
+async function visitOnce(base, release, entry = '') {
+  await engine.open(`${base}${entry}?second=${HELD}`);
+  await expectHeldRun(`the first visit to ${base}${entry}`, HELD, release);
 }
 
-async function testSite(engine) {
-  const work = mkdtempSync(join(tmpdir(), 'quillmoor-site-'));
-  const folder = join(work, SUBFOLDER);
-  mkdirSync(dirname(folder), { recursive: true });
-  const port = await freePort();
-  const base = `http://127.0.0.1:${port}/${SUBFOLDER}`;
-  putRelease(folder, 'A');
-  let host = await startStaticHost(work, port);
-  try {
-    console.log(`\n${engine.name}: one visit to release A, online`);
-    await engine.open(`${base}?second=${HELD}`);
-    await checkHeldRun(engine, 'the first visit', HELD, 'A');
-    const caches = await engine.evaluateAsync(CACHES);
-    check('the worker keeps one cache', caches.length === 1, JSON.stringify(caches));
-    if (engine.devTools !== undefined) {
-      await checkInstallable(engine, base);
+// Online, then with the host gone: the start URL, index.html and a replay link in a new tab run
+// from the kept release.
+async function expectKept(base, release, stopHost) {
+  await engine.navigate(`${base}?second=${REPLAYED}`);
+  await expectHeldRun(`online, ${base}`, REPLAYED, release);
+  await stopHost();
+  await engine.reload();
+  await expectHeldRun(`offline, a reload of ${base}`, REPLAYED, release);
+  await engine.navigate(base);
+  await expectLiveRun(`offline, the start URL ${base}`, release);
+  await engine.navigate(`${base}${PAGE.file}?second=${HELD}`);
+  await expectHeldRun(`offline, ${base}${PAGE.file}`, HELD, release);
+  await engine.openTab(`${base}?second=${HELD}`);
+  await expectHeldRun(`offline, a replay link in a new tab`, HELD, release);
+}
+
+const offered = () => waitFor((s) => s.offered, OFFER_LIMIT_MS).then((state) => state.offered);
+
+describe(`the site in ${engineName} on the hosts people deploy it on`, () => {
+  for (const name of ['nginx', 'apache', 'lighttpd', 'python']) {
+    for (const [where, folder] of [
+      ['at the root', ''],
+      ['in a folder', FOLDER],
+    ]) {
+      test(`${name}, ${where}`, async (t) => {
+        const root = newRoot();
+        putRelease(join(root, folder), 'A');
+        const host = await startHost(name, root, await freePort());
+        if (host.missing !== undefined) {
+          t.skip(host.missing);
+          return;
+        }
+        running.add(host);
+        const base = `${host.origin}/${folder}`;
+        await visitOnce(base, 'A');
+        await expectKept(base, 'A', () => stop(host));
+      });
     }
+  }
+});
 
-    console.log(`\n${engine.name}: the host gone`);
-    await killHost(host);
-    await engine.reload();
-    await checkHeldRun(engine, 'a reload', HELD, 'A');
-    await engine.navigate(base);
-    await checkLiveRun(engine, 'the start URL');
-    await engine.openTab(`${base}?second=${REPLAYED}`);
-    await checkHeldRun(engine, 'a replay link in a new tab', REPLAYED, 'A');
+describe(`the site in ${engineName} on hosts that misbehave from the start`, () => {
+  // Each host's habit, and the URL that a visitor is given for it.
+  for (const [habit, entry] of [
+    ['pretty', ''],
+    ['index-redirect', ''],
+    ['no-index', PAGE.file],
+  ]) {
+    test(`${habit}: online and offline`, async () => {
+      const root = newRoot();
+      putRelease(join(root, FOLDER), 'A');
+      const host = await serve('test', root, { habit });
+      const base = `${host.origin}/${FOLDER}`;
+      await visitOnce(base, 'A', entry);
+      await expectKept(base, 'A', () => stop(host));
+    });
+  }
+});
 
-    console.log(`\n${engine.name}: release B in A's place`);
-    const cacheB = putRelease(folder, 'B');
-    host = await startStaticHost(work, port);
+describe(`the site in ${engineName} once kept, whatever the host does next`, () => {
+  let root;
+  let port;
+  let base;
+  before(async () => {
+    root = newRoot();
+    putRelease(join(root, FOLDER), 'A');
+    port = await freePort();
+    const host = await serve('test', root, { port });
+    base = `${host.origin}/${FOLDER}`;
+    await visitOnce(base, 'A');
+    await stop(host);
+  });
+  for (const habit of ['hang', 'status-500', 'status-404', 'portal', 'away']) {
+    test(habit, async () => {
+      const host = await serve('test', root, { port, habit });
+      try {
+        await engine.navigate(`${base}?second=${REPLAYED}`);
+        await expectHeldRun(`${habit}: the replay link`, REPLAYED, 'A');
+        await engine.openTab(`${base}`);
+        await expectLiveRun(`${habit}: the start URL in a new tab`, 'A');
+      } finally {
+        await stop(host);
+      }
+    });
+  }
+});
+
+describe(`the site in ${engineName}: a new release`, () => {
+  test('installs in the background, is offered, and starts from its control', async () => {
+    const root = newRoot();
+    const folder = join(root, FOLDER);
+    putRelease(folder, 'A');
+    const port = await freePort();
+    let host = await serve('test', root, { port });
+    const base = `${host.origin}/${FOLDER}`;
+    await visitOnce(base, 'A');
+    await stop(host);
+
+    putRelease(folder, 'B');
+    host = await serve('test', root, { port });
     await pause(UPDATE_CHECK_GAP_MS);
     await engine.navigate(`${base}?second=${HELD}`);
-    await checkHeldRun(engine, 'the first visit after the update', HELD, 'B');
-    let kept;
-    for (const started = Date.now(); Date.now() - started < 10000; await pause(100)) {
-      kept = await engine.evaluateAsync(CACHES);
-      if (kept.length === 1 && kept[0] === cacheB) {
-        break;
-      }
-    }
-    check("B's worker takes over and drops A's cache", kept.join() === cacheB, kept.join());
-    await killHost(host);
+    await expectHeldRun('the visit after the update: the kept release at once', HELD, 'A');
+    assert.ok(await offered(), `B is offered within ${OFFER_LIMIT_MS} ms`);
+    await engine.click('#update-start');
+    await expectHeldRun('the control starts the new release', HELD, 'B');
+    const caches = await engine.evaluateAsync(`() => caches.keys()`);
+    assert.equal(caches.length, 1, `one cache is left: ${caches}`);
+    await engine.navigate(`${base}?second=${REPLAYED}`);
+    await expectHeldRun('the next visit', REPLAYED, 'B');
+    await stop(host);
     await engine.reload();
-    await checkHeldRun(engine, 'offline after the update', HELD, 'B');
-  } finally {
-    await killHost(host);
-    rmSync(work, { recursive: true, force: true });
-  }
-}
+    await expectHeldRun('offline after the update', REPLAYED, 'B');
+  });
+});
 
-const engine = await startEngineOrSkip(engineName);
-mkdirSync(screenshots, { recursive: true });
-try {
-  await testSite(engine);
-} finally {
-  await engine.close().catch(() => {});
-}
-finish();
+describe(`the site in ${engineName}: two releases on one origin`, () => {
+  // Each folder updates online in turn, and each update must leave the other folder's release
+  // kept; then both run offline. WebKitGTK finds no update for a folder that it has opened
+  // offline since, so no folder is opened offline before it updates.
+  for (const [what, first, second] of [
+    ['in /v1/ and /v2/', 'v1/', 'v2/'],
+    ['at the root and in a folder', '', FOLDER],
+  ]) {
+    test(`${what}: each stays offline after the other updates`, async () => {
+      const root = newRoot();
+      putRelease(join(root, first), 'A');
+      putRelease(join(root, second), 'A');
+      const port = await freePort();
+      let host = await serve('test', root, { port });
+      const at = (folder) => `${host.origin}/${folder}`;
+      await visitOnce(at(first), 'A');
+      await visitOnce(at(second), 'A');
+      const cachesOf = (folder) =>
+        engine.evaluateAsync(
+          `() => caches.keys().then((names) => names.filter((name) => name.startsWith(${JSON.stringify(cachePrefix(at(folder)))})))`,
+        );
+      for (const [updated, other] of [
+        [second, first],
+        [first, second],
+      ]) {
+        const kept = await cachesOf(other);
+        await stop(host);
+        putRelease(join(root, updated), 'B');
+        host = await serve('test', root, { port });
+        await pause(UPDATE_CHECK_GAP_MS);
+        await engine.navigate(`${at(updated)}?second=${HELD}`);
+        assert.ok(await offered(), `${updated}: B is offered`);
+        await engine.click('#update-start');
+        await expectHeldRun(`${updated}: the new release`, HELD, 'B');
+        assert.deepEqual(await cachesOf(other), kept, `${other} keeps its release`);
+      }
+      await stop(host);
+      for (const folder of [first, second]) {
+        await engine.navigate(`${at(folder)}?second=${REPLAYED}`);
+        await expectHeldRun(`${folder}, offline after both updated`, REPLAYED, 'B');
+      }
+    });
+  }
+
+  test("a root install leaves the origin's other pages to the network", async () => {
+    const root = newRoot();
+    putRelease(root, 'A');
+    mkdirSync(join(root, 'notes'));
+    writeFileSync(join(root, 'notes', 'index.html'), '<!doctype html><title>Notes</title>');
+    const port = await freePort();
+    let host = await serve('test', root, { port });
+    await visitOnce(`${host.origin}/`, 'A');
+    await engine.navigate(`${host.origin}/notes`);
+    const title = await engine.evaluate(`() => [document.title, location.pathname]`);
+    assert.deepEqual(title, ['Notes', '/notes/'], "another site's page, through its redirect");
+    await stop(host);
+    await engine.navigate(`${host.origin}/notes/`).catch(() => {});
+    const offline = await engine.evaluate(`() => document.getElementById('output') === null`);
+    assert.ok(offline, "offline, another site's page is not Quillmoor");
+  });
+});
+
+describe(`the site in ${engineName}: its cache`, () => {
+  test('a cache that is gone is kept again on the next visit', async () => {
+    const root = newRoot();
+    putRelease(join(root, FOLDER), 'A');
+    const port = await freePort();
+    const host = await serve('test', root, { port });
+    const base = `${host.origin}/${FOLDER}`;
+    await visitOnce(base, 'A');
+    await engine.evaluateAsync(
+      `() => caches.keys().then((all) => Promise.all(all.map((name) => caches.delete(name))))`,
+    );
+    await engine.reload();
+    await expectHeldRun('online, with the cache gone', HELD, 'A');
+    const kept = await waitFor((s) => s.cached > 0);
+    assert.ok(kept.cached > 0, 'the release is kept again');
+    await stop(host);
+    await engine.reload();
+    await expectHeldRun('offline after it is kept again', HELD, 'A');
+  });
+
+  test("a release that can't be kept says why on the console", async (t) => {
+    if (engine.consoleErrors === undefined) {
+      t.skip(`${engineName}'s driver reads no console`);
+      return;
+    }
+    const root = newRoot();
+    putRelease(join(root, FOLDER), 'A');
+    rmSync(join(root, FOLDER, 'quillmoor.svg'));
+    const host = await serve('test', root);
+    await engine.open(`${host.origin}/${FOLDER}?second=${HELD}`);
+    const said = () => engine.consoleErrors().find((error) => /can't be kept/.test(error));
+    for (const started = Date.now(); said() === undefined && Date.now() - started < 5000;) {
+      await pause(100);
+    }
+    assert.match(said() ?? '', /quillmoor\.svg: the host answered 404/);
+    await stop(host);
+  });
+});
+
+describe(`the site in ${engineName}: installable`, () => {
+  test('Chromium finds it installable, with its own manifest', async (t) => {
+    if (engine.devTools === undefined) {
+      t.skip(`${engineName} speaks no DevTools protocol`);
+      return;
+    }
+    const root = newRoot();
+    putRelease(join(root, FOLDER), 'A');
+    const host = await serve('test', root);
+    const base = `${host.origin}/${FOLDER}`;
+    await visitOnce(base, 'A');
+    const { installabilityErrors } = await engine.devTools('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    const { url, errors, data } = await engine.devTools('Page.getAppManifest');
+    assert.equal(url, `${base}quillmoor.webmanifest`);
+    assert.deepEqual(errors, []);
+    const manifest = JSON.parse(data);
+    const colours = [
+      manifest.theme_color,
+      manifest.background_color,
+      manifest.color_scheme_dark?.theme_color,
+      manifest.color_scheme_dark?.background_color,
+    ];
+    assert.ok(
+      manifest.name === 'Quillmoor' &&
+        manifest.short_name === 'Quillmoor' &&
+        manifest.id === './' &&
+        manifest.start_url === './' &&
+        manifest.scope === './' &&
+        manifest.display === 'standalone' &&
+        manifest.icons.some((icon) => icon.type === 'image/svg+xml' && icon.sizes === 'any') &&
+        colours.every((colour) => /^#[0-9a-f]{6}$/.test(colour ?? '')),
+      data,
+    );
+    await stop(host);
+  });
+});

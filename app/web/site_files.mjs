@@ -1,0 +1,30 @@
+// The site's files, named once: the URL that each is asked for by, relative to the site's folder,
+// the file that holds it there, and the type it is served as. make-site.mjs makes and packs them,
+// CMake reads them for the build's outputs, the worker keeps them, and the page links them.
+
+export const PAGE = { url: './', file: 'index.html', type: 'text/html; charset=utf-8' };
+export const MANIFEST = {
+  url: 'quillmoor.webmanifest',
+  file: 'quillmoor.webmanifest',
+  type: 'application/manifest+json',
+};
+export const ICON = { url: 'quillmoor.svg', file: 'quillmoor.svg', type: 'image/svg+xml' };
+export const TOUCH_ICON = {
+  url: 'apple-touch-icon.png',
+  file: 'apple-touch-icon.png',
+  type: 'image/png',
+};
+export const WORKER = {
+  url: 'service-worker.js',
+  file: 'service-worker.js',
+  type: 'text/javascript; charset=utf-8',
+};
+
+export const SITE_FILES = Object.freeze([PAGE, MANIFEST, ICON, TOUCH_ICON, WORKER]);
+
+// What the worker keeps: every file but itself, which the browser keeps and checks for updates.
+export const KEPT_FILES = Object.freeze(SITE_FILES.filter((entry) => entry !== WORKER));
+
+// The page answers under its file's name as well as under the folder's URL, and a host may serve
+// it under either alone.
+export const PAGE_URLS = Object.freeze([PAGE.url, PAGE.file]);

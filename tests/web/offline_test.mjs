@@ -1,0 +1,241 @@
+// The site worker's strategy under Node, on stand-ins for the network and the caches: the kept
+// app answers at once whatever the network does, a release is kept only whole and as its own
+// bytes, never as a redirect, and a release touches no cache but its own scope's older ones.
+import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import { describe, test } from 'node:test';
+import {
+  answer,
+  cacheName,
+  dropOlderReleases,
+  keepRelease,
+  keptKey,
+} from '../../app/web/offline.mjs';
+import { KEPT_FILES, PAGE } from '../../app/web/site_files.mjs';
+
+const SCOPE = 'https://games.example/tables/quillmoor/';
+const RELEASE = 'r1';
+// Each kept file's bytes, as the host serves them.
+const BYTES = Object.fromEntries(
+  KEPT_FILES.map((entry) => [entry.url, `the bytes of ${entry.file}`]),
+);
+const DIGESTS = Object.fromEntries(
+  Object.entries(BYTES).map(([url, text]) => [
+    url,
+    createHash('sha256').update(text).digest('hex'),
+  ]),
+);
+const at = (path) => new URL(path, SCOPE).href;
+
+// A Response as fetch gives it, with the URL it came from and whether it was redirected.
+function fetched(body, { status = 200, url, redirected = false, type = 'text/html' } = {}) {
+  const response = new Response(body, { status, headers: { 'content-type': type } });
+  Object.defineProperty(response, 'url', { value: url });
+  Object.defineProperty(response, 'redirected', { value: redirected });
+  return response;
+}
+
+// A host by what it answers at each URL: a function of the URL giving a Response or a promise.
+// The host that serves the site as it is, under both of the page's URLs.
+const SITE_HOST = (url) => {
+  const path = url === SCOPE ? PAGE.url : url.slice(SCOPE.length);
+  const file = KEPT_FILES.find((entry) => entry.url === (path === PAGE.file ? PAGE.url : path));
+  return file === undefined
+    ? fetched('not found', { status: 404, url })
+    : fetched(BYTES[file.url], { url });
+};
+const NEVER = () => new Promise(() => {});
+
+function network(host) {
+  const asked = [];
+  const fetch = async (request) => {
+    asked.push(request.url);
+    return host(request.url, request);
+  };
+  return { fetch, asked };
+}
+
+// CacheStorage and its caches, keyed by URL as a browser's are for GET requests.
+function cacheStorage(names = []) {
+  const caches = new Map(names.map((name) => [name, new Map()]));
+  const open = async (name) => {
+    if (!caches.has(name)) {
+      caches.set(name, new Map());
+    }
+    const entries = caches.get(name);
+    return {
+      put: async (key, response) => {
+        entries.set(typeof key === 'string' ? key : key.url, response);
+      },
+      match: async (key) => entries.get(typeof key === 'string' ? key : key.url)?.clone(),
+    };
+  };
+  return {
+    open,
+    keys: async () => [...caches.keys()],
+    delete: async (name) => caches.delete(name),
+    has: async (name) => caches.has(name),
+    entries: (name) => caches.get(name),
+  };
+}
+
+function siteOn(host, caches = cacheStorage()) {
+  const { fetch, asked } = network(host);
+  return { fetch, asked, caches, scope: SCOPE, release: RELEASE, digests: DIGESTS };
+}
+
+async function keptSite(host = SITE_HOST) {
+  const site = siteOn(host);
+  await keepRelease(site);
+  return site;
+}
+
+describe('offline keptKey', () => {
+  const cases = [
+    ['the start URL', SCOPE, at('./')],
+    ['a replay link', at('./?second=4240408716'), at('./')],
+    ['index.html with a replay', at('index.html?second=7#x'), at('./')],
+    ['the manifest', at('quillmoor.webmanifest'), at('quillmoor.webmanifest')],
+    ['a kept file with a query', at('quillmoor.svg?v=2'), null],
+    ['another page of the scope', at('notes/'), null],
+    ['another site under a root install', 'https://games.example/blog/', null],
+    ['the worker itself', at('service-worker.js'), null],
+    ['another origin', 'https://elsewhere.example/tables/quillmoor/', null],
+    ['a folder beside the scope', 'https://games.example/tables/quillmoor2/', null],
+  ];
+  for (const [what, url, key] of cases) {
+    test(what, () => assert.equal(keptKey({ method: 'GET', url }, SCOPE), key));
+  }
+  test('only GET is answered', () =>
+    assert.equal(keptKey({ method: 'POST', url: SCOPE }, SCOPE), null));
+});
+
+describe('offline keepRelease', () => {
+  test('keeps every file under its URL, the page under the folder', async () => {
+    const site = await keptSite();
+    const kept = site.caches.entries(cacheName(SCOPE, RELEASE));
+    assert.deepEqual([...kept.keys()].sort(), KEPT_FILES.map((entry) => at(entry.url)).sort());
+    for (const entry of KEPT_FILES) {
+      const response = kept.get(at(entry.url));
+      assert.equal(await response.clone().text(), BYTES[entry.url]);
+      assert.equal(response.headers.get('content-type'), entry.type);
+    }
+  });
+
+  test('fetches past the HTTP cache, within the site', async () => {
+    const requests = [];
+    const site = siteOn((url, request) => {
+      requests.push(request);
+      return SITE_HOST(url);
+    });
+    await keepRelease(site);
+    assert.ok(requests.every((request) => request.cache === 'reload'));
+    assert.ok(requests.every((request) => request.credentials === 'same-origin'));
+  });
+
+  // Each host keeps the page, from whichever of its URLs answers.
+  const hosts = [
+    [
+      'a host without directory index',
+      (url) => (url === SCOPE ? fetched('no index', { status: 404, url }) : SITE_HOST(url)),
+    ],
+    [
+      'a pretty-URL host, index.html redirected to the folder',
+      (url) =>
+        url === at(PAGE.file)
+          ? fetched(BYTES[PAGE.url], { url: SCOPE, redirected: true })
+          : SITE_HOST(url),
+    ],
+    [
+      'a host that redirects the folder to index.html',
+      (url) =>
+        url === SCOPE
+          ? fetched(BYTES[PAGE.url], { url: at(PAGE.file), redirected: true })
+          : SITE_HOST(url),
+    ],
+  ];
+  for (const [what, host] of hosts) {
+    test(`${what}: the page is kept, not as a redirect`, async () => {
+      const site = await keptSite(host);
+      const page = await site.caches.entries(cacheName(SCOPE, RELEASE)).get(SCOPE);
+      assert.equal(page.redirected, false);
+      assert.equal(await page.clone().text(), BYTES[PAGE.url]);
+    });
+  }
+
+  // What keeps a release from being kept, and what the reason must say.
+  const faults = [
+    ['an unreachable host', () => Promise.reject(new TypeError('Failed to fetch')), /reached/],
+    ['a 500', (url) => fetched('oops', { status: 500, url }), /answered 500/],
+    [
+      'a missing icon',
+      (url) => (url.endsWith('.svg') ? fetched('', { status: 404, url }) : SITE_HOST(url)),
+      /svg: the host answered 404/,
+    ],
+    ["a portal's 200 login page", (url) => fetched('<h1>Log in</h1>', { url }), /other bytes/],
+    [
+      'a redirect to another origin',
+      (url) => fetched(BYTES[PAGE.url], { url: 'https://portal.example/login', redirected: true }),
+      /from https:\/\/portal\.example/,
+    ],
+  ];
+  for (const [what, host, reason] of faults) {
+    test(`${what}: nothing is kept, and the reason says why`, async () => {
+      const site = siteOn(host);
+      await assert.rejects(keepRelease(site), reason);
+      assert.equal(await site.caches.has(cacheName(SCOPE, RELEASE)), false);
+    });
+  }
+});
+
+describe('offline answer', () => {
+  // Whatever the network does once the release is kept, the kept app answers, and the network
+  // isn't asked.
+  const networks = [
+    ['unreachable', () => Promise.reject(new TypeError('Failed to fetch'))],
+    ['hung', NEVER],
+    ['a 500', (url) => fetched('oops', { status: 500, url })],
+    ['a 404', (url) => fetched('gone', { status: 404, url })],
+    ["a portal's 200 page", (url) => fetched('<h1>Log in</h1>', { url })],
+    ['a redirect', (url) => fetched('moved', { url: 'https://portal.example/', redirected: true })],
+  ];
+  for (const [what, host] of networks) {
+    test(`the network ${what}: the kept page, at once`, async () => {
+      const kept = await keptSite();
+      const site = { ...kept, ...network(host) };
+      const request = { method: 'GET', url: at('./?second=7'), mode: 'navigate' };
+      const response = await answer(request, keptKey(request, SCOPE), site, () =>
+        assert.fail('kept again'),
+      );
+      assert.equal(await response.text(), BYTES[PAGE.url]);
+      assert.equal(response.redirected, false);
+      assert.deepEqual(site.asked, []);
+    });
+  }
+
+  test('a missing copy: the network answers, and the release is kept again', async () => {
+    const site = siteOn(SITE_HOST);
+    const request = { method: 'GET', url: at('quillmoor.svg'), mode: 'no-cors' };
+    let keptAgain = 0;
+    const response = await answer(request, keptKey(request, SCOPE), site, () => ++keptAgain);
+    assert.equal(await response.text(), BYTES['quillmoor.svg']);
+    assert.equal(keptAgain, 1);
+    // The request goes as the page made it, so a navigation's redirect stays the browser's to follow.
+    assert.deepEqual(site.asked, [request.url]);
+  });
+});
+
+describe('offline dropOlderReleases', () => {
+  test("drops this scope's older releases alone", async () => {
+    const others = [
+      cacheName('https://games.example/tables/', 'r0'),
+      cacheName('https://games.example/', 'r0'),
+      cacheName(`${SCOPE}v2/`, 'r0'),
+      'quillmoor-0123456789abcdef',
+      'another-app-v3',
+    ];
+    const caches = cacheStorage([cacheName(SCOPE, 'r0'), cacheName(SCOPE, RELEASE), ...others]);
+    await dropOlderReleases({ caches, scope: SCOPE, release: RELEASE });
+    assert.deepEqual((await caches.keys()).sort(), [cacheName(SCOPE, RELEASE), ...others].sort());
+  });
+});
