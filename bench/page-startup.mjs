@@ -1,13 +1,13 @@
 // Measures the page in Chromium and in Firefox: the time from navigation until the whole profile
-// is on the page, against a static page that holds the same text, against the same page around
-// the plain C floor's module (bench/floor.c), and the site's copy of the page under the control
-// of its worker against the page alone. Each figure is the median of many loads,
-// taken in turns over one HTTP server, each in a new tab. It prints figures and never fails on
-// them. Run by bench/page-startup.sh, which builds the pages first.
+// is on the page, against the same page around the plain C floor's module (bench/floor.c), and
+// against a static page that holds the same text; and the site's copy of the page under the
+// control of its worker against the same copy, from the same server, with no worker. Each figure
+// is the median of many loads, taken in turns over one HTTP server, each in a new tab. It prints
+// figures and never fails on them. Run by bench/page-startup.sh, which builds the pages first.
 // Usage: node page-startup.mjs PAGE FLOOR_PAGE SITE REPLAY_PROFILE RUNNER...
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { readdirSync, readFileSync } from 'node:fs';
+import { extname, join } from 'node:path';
 import { createServer } from 'node:http';
 import { pause, startEngine } from '../tests/web/engines.mjs';
 
@@ -37,15 +37,23 @@ const pages = {
   '/program': [program, html],
   '/floor': [readFileSync(floorPage, 'utf8'), html],
 };
-// The site, whose page its worker controls once it has been visited.
-for (const [file, type] of [
-  ['index.html', html],
-  ['service-worker.js', 'text/javascript'],
-  ['quillmoor.webmanifest', 'application/manifest+json'],
-  ['quillmoor.svg', 'image/svg+xml'],
-  ['apple-touch-icon.png', 'image/png'],
-]) {
-  pages[`/site/${file === 'index.html' ? '' : file}`] = [readFileSync(join(sitePath, file)), type];
+const TYPES = {
+  '.html': html,
+  '.js': 'text/javascript',
+  '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+};
+// The site twice: under /site/ its worker takes control once it has been visited; under
+// /uncontrolled/ the same files but the worker's script are served, so that its registration
+// fails and the same page always loads from the server alone.
+for (const file of readdirSync(sitePath)) {
+  const served = [readFileSync(join(sitePath, file)), TYPES[extname(file)]];
+  const path = file === 'index.html' ? '' : file;
+  pages[`/site/${path}`] = served;
+  if (file !== 'service-worker.js') {
+    pages[`/uncontrolled/${path}`] = served;
+  }
 }
 const server = createServer((request, response) => {
   const [page, type] = pages[new URL(request.url, 'http://bench').pathname] ?? [];
@@ -57,6 +65,7 @@ const server = createServer((request, response) => {
 });
 await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
 const origin = `http://127.0.0.1:${server.address().port}`;
+const siteUrl = `${origin}/site/?second=${SECOND}`;
 
 // Notes the moment that the prompt, the run's last line, is in the page.
 const WATCH = `() => {
@@ -69,60 +78,103 @@ const WATCH = `() => {
   }).observe(document, { childList: true, subtree: true, characterData: true });
 }`;
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const now = () => performance.timeOrigin + performance.now();
 
-async function measure(engine) {
-  const times = { static: [], program: [], floor: [], site: [] };
-  const urls = {
-    static: `${origin}/static`,
-    program: `${origin}/program?second=${SECOND}`,
-    floor: `${origin}/floor`,
-    site: `${origin}/site/?second=${SECOND}`,
-  };
-  // The site's worker installed and in control before its page is timed.
-  await engine.open(urls.site);
-  const controlled = () => engine.evaluate('() => Boolean(navigator.serviceWorker.controller)');
-  for (const started = Date.now(); !(await controlled()); await pause(20)) {
+// The milliseconds from navigation until the prompt, in a new tab.
+async function timeLoad(engine, url, limit) {
+  await engine.open('about:blank', WATCH);
+  const started = now();
+  await engine.navigate(url);
+  let shown;
+  while ((shown = await engine.evaluate('() => window.quillmoorShown')) === undefined) {
+    if (now() - started > limit) {
+      throw new Error(`${engine.name} showed no prompt within ${limit} ms of ${url}`);
+    }
+    await pause(5);
+  }
+  return shown - started;
+}
+
+// Takes loads of each kind in turns, after one untimed load of each, so that no kind pays alone
+// for what a browser sets up once.
+async function timeInTurns(kinds, loads, load) {
+  const times = Object.fromEntries(kinds.map((kind) => [kind, []]));
+  for (let turn = -1; turn < loads; ++turn) {
+    for (const kind of kinds) {
+      const time = await load(kind);
+      if (turn >= 0) {
+        times[kind].push(time);
+      }
+    }
+  }
+  return times;
+}
+
+const isControlled = (engine) =>
+  engine.evaluate('() => Boolean(navigator.serviceWorker?.controller)');
+
+async function waitForControl(engine) {
+  await engine.open(siteUrl);
+  for (const started = Date.now(); !(await isControlled(engine)); await pause(20)) {
     if (Date.now() - started > LOAD_LIMIT_MS) {
       throw new Error(`${engine.name}: the site's worker took no control`);
     }
   }
-  // One load of each first, so that no kind pays alone for what a browser sets up once.
-  for (let load = -1; load < LOADS; ++load) {
-    for (const kind of Object.keys(times)) {
-      await engine.open('about:blank', WATCH);
-      const started = performance.timeOrigin + performance.now();
-      await engine.navigate(urls[kind]);
-      let shown;
-      while ((shown = await engine.evaluate('() => window.quillmoorShown')) === undefined) {
-        if (performance.timeOrigin + performance.now() - started > LOAD_LIMIT_MS) {
-          throw new Error(`${engine.name} showed no prompt within ${LOAD_LIMIT_MS} ms of ${kind}`);
-        }
-        await pause(5);
-      }
-      if (load >= 0) {
-        times[kind].push(shown - started);
-      }
-    }
-  }
-  const program = median(times.program);
-  const against = (kind) => (program / median(times[kind])).toFixed(2);
-  const controlledAgainst = (median(times.site) / program).toFixed(2);
-  console.log(
-    `${engine.version.padEnd(30)} ${median(times.static).toFixed(1).padStart(8)}` +
-      `${median(times.floor).toFixed(1).padStart(8)}${program.toFixed(1).padStart(8)}` +
-      `${median(times.site).toFixed(1).padStart(8)}` +
-      `${against('static').padStart(10)}${against('floor').padStart(10)}` +
-      `${controlledAgainst.padStart(14)}`,
-  );
 }
 
-console.log(`median of ${LOADS} loads, ms from navigation until the whole profile is shown`);
-console.log(
-  `${'browser'.padEnd(30)} ${'static'.padStart(8)}${'floor'.padStart(8)}${'program'.padStart(8)}` +
-    `${'site'.padStart(8)}${'/static'.padStart(10)}${'/floor'.padStart(10)}` +
-    `${'site/program'.padStart(14)}`,
-);
+// The loads of the pages, and of the site with and without its worker, over the local server.
+function timeLocalLoads(engine) {
+  const urls = {
+    program: `${origin}/program?second=${SECOND}`,
+    floor: `${origin}/floor`,
+    static: `${origin}/static`,
+    uncontrolled: `${origin}/uncontrolled/?second=${SECOND}`,
+    controlled: siteUrl,
+  };
+  // A figure of the worker means nothing unless it controlled those loads, and no others.
+  const underWorker = { uncontrolled: false, controlled: true };
+  return timeInTurns(Object.keys(urls), LOADS, async (kind) => {
+    const time = await timeLoad(engine, urls[kind], LOAD_LIMIT_MS);
+    if (kind in underWorker && (await isControlled(engine)) !== underWorker[kind]) {
+      throw new Error(`${engine.name}: the ${kind} site's page was not ${kind}`);
+    }
+    return time;
+  });
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const ms = (value) => value.toFixed(1).padStart(9);
+const ratio = (value) => value.toFixed(2).padStart(9);
+
+function printFigures(version, local) {
+  const rows = [
+    ['page', local.program],
+    ["floor's page", local.floor],
+    ['static page', local.static],
+    ['site, no worker', local.uncontrolled],
+    ['site, under its worker', local.controlled],
+  ];
+  console.log(
+    `${version.padEnd(30)}${'loads'.padStart(6)}${'median'.padStart(9)}` +
+      `${'min'.padStart(9)}${'max'.padStart(9)}`,
+  );
+  for (const [label, times] of rows) {
+    console.log(
+      `${label.padEnd(30)}${String(times.length).padStart(6)}${ms(median(times))}` +
+        `${ms(Math.min(...times))}${ms(Math.max(...times))}`,
+    );
+  }
+  const ratios = [
+    ["page / floor's page", local.program, local.floor],
+    ['page / static page', local.program, local.static],
+    ['under its worker / no worker', local.controlled, local.uncontrolled],
+  ];
+  for (const [label, times, against] of ratios) {
+    console.log(`${label.padEnd(36)}${ratio(median(times) / median(against))}`);
+  }
+}
+
+console.log('ms from navigation until the whole profile is shown; ratios of the medians.');
 try {
   for (const name of ENGINE_NAMES) {
     const { engine, missing } = await startEngine(name);
@@ -131,7 +183,10 @@ try {
       continue;
     }
     try {
-      await measure(engine);
+      await waitForControl(engine);
+      const local = await timeLocalLoads(engine);
+      console.log('');
+      printFigures(engine.version, local);
     } finally {
       await engine.close();
     }

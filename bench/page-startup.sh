@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Measures the page's start in Chromium and Firefox (bench/page-startup.mjs says how), after
-# building the page, the same page around the C floor's module, and the replay tool that gives
-# the held second's text. It prints figures and never fails on them. Needs what the page's tests
-# need: the web preset's tools, chromium or firefox-esr, and npm ci.
+# building the page, the site, the same page around the C floor's module, and the replay tool
+# that gives the held second's text. It prints figures and never fails on them. Needs what the
+# page's tests need: the web preset's tools, chromium or firefox-esr, and npm ci.
 # Usage: bench/page-startup.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
