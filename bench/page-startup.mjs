@@ -2,8 +2,10 @@
 // is on the page, against the same page around the plain C floor's module (bench/floor.c), and
 // against a static page that holds the same text; and the site's copy of the page under the
 // control of its worker against the same copy, from the same server, with no worker. Each figure
-// is the median of many loads, taken in turns over one HTTP server, each in a new tab. It prints
-// figures and never fails on them. Run by bench/page-startup.sh, which builds the pages first.
+// is the median of many loads, taken in turns over one HTTP server, each in a new tab. In an
+// engine that speaks the DevTools protocol it then times returning visits to the site under its
+// worker, on a slow network and offline. It prints figures and never fails on them. Run by
+// bench/page-startup.sh, which builds the pages first.
 // Usage: node page-startup.mjs PAGE FLOOR_PAGE SITE REPLAY_PROFILE RUNNER...
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
@@ -12,8 +14,19 @@ import { createServer } from 'node:http';
 import { pause, startEngine } from '../tests/web/engines.mjs';
 
 const LOADS = 31;
+// Fewer returning visits, since each can take seconds on the slow network.
+const RETURNING_LOADS = 5;
 // Far longer than any load takes: a page that never shows its prompt fails the benchmark.
 const LOAD_LIMIT_MS = 10000;
+const RETURNING_LOAD_LIMIT_MS = 60000;
+// A poor mobile link: 100 kbit/s each way, and 1.5 s from a request to its response's headers.
+const SLOW_NETWORK = {
+  offline: false,
+  latency: 1500,
+  downloadThroughput: 12500,
+  uploadThroughput: 12500,
+};
+const OFFLINE = { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 };
 // The engines that can note the moment of a load before the page's own scripts run.
 const ENGINE_NAMES = ['chromium', 'firefox'];
 // 2026-12-21 12:00:00, held by the program's page so that it shows one text on every load.
@@ -80,9 +93,10 @@ const WATCH = `() => {
 
 const now = () => performance.timeOrigin + performance.now();
 
-// The milliseconds from navigation until the prompt, in a new tab.
-async function timeLoad(engine, url, limit) {
+// The milliseconds from navigation until the prompt, in a new tab; beforeLoad readies the tab.
+async function timeLoad(engine, url, limit, beforeLoad = async () => {}) {
   await engine.open('about:blank', WATCH);
+  await beforeLoad();
   const started = now();
   await engine.navigate(url);
   let shown;
@@ -142,11 +156,52 @@ function timeLocalLoads(engine) {
   });
 }
 
+// A DevTools session on the site's running worker. The worker's own fetches go through its
+// target, not the page's, so a network that the page alone is given never slows them. While a
+// session is attached the worker is kept running.
+async function attachToWorker(engine) {
+  const browser = engine.puppeteerPage().browser();
+  const isWorker = (target) => target.type() === 'service_worker';
+  let worker = browser.targets().find(isWorker);
+  if (worker === undefined) {
+    const started = browser.waitForTarget(isWorker, { timeout: LOAD_LIMIT_MS });
+    await engine.open(siteUrl);
+    worker = await started;
+  }
+  return worker.createCDPSession();
+}
+
+async function emulateNetwork(session, conditions) {
+  await session.send('Network.enable');
+  await session.send('Network.emulateNetworkConditions', conditions);
+}
+
+// Returning visits to the site, its worker installed and in control, with the page and its worker
+// both on the slow network or both offline.
+async function timeReturningLoads(engine) {
+  const worker = await attachToWorker(engine);
+  const networks = { slow: SLOW_NETWORK, offline: OFFLINE };
+  try {
+    return await timeInTurns(Object.keys(networks), RETURNING_LOADS, async (kind) => {
+      let tab;
+      const time = await timeLoad(engine, siteUrl, RETURNING_LOAD_LIMIT_MS, async () => {
+        await emulateNetwork(worker, networks[kind]);
+        tab = await engine.puppeteerPage().createCDPSession();
+        await emulateNetwork(tab, networks[kind]);
+      });
+      await tab.detach();
+      return time;
+    });
+  } finally {
+    await worker.detach();
+  }
+}
+
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => value.toFixed(1).padStart(9);
 const ratio = (value) => value.toFixed(2).padStart(9);
 
-function printFigures(version, local) {
+function printFigures(version, local, returning) {
   const rows = [
     ['page', local.program],
     ["floor's page", local.floor],
@@ -154,6 +209,12 @@ function printFigures(version, local) {
     ['site, no worker', local.uncontrolled],
     ['site, under its worker', local.controlled],
   ];
+  if (returning !== undefined) {
+    rows.push(
+      ['returning, slow network', returning.slow],
+      ['returning, offline', returning.offline],
+    );
+  }
   console.log(
     `${version.padEnd(30)}${'loads'.padStart(6)}${'median'.padStart(9)}` +
       `${'min'.padStart(9)}${'max'.padStart(9)}`,
@@ -169,12 +230,18 @@ function printFigures(version, local) {
     ['page / static page', local.program, local.static],
     ['under its worker / no worker', local.controlled, local.uncontrolled],
   ];
+  if (returning !== undefined) {
+    ratios.push(['returning, slow / offline', returning.slow, returning.offline]);
+  }
   for (const [label, times, against] of ratios) {
     console.log(`${label.padEnd(36)}${ratio(median(times) / median(against))}`);
   }
 }
 
-console.log('ms from navigation until the whole profile is shown; ratios of the medians.');
+console.log(
+  'ms from navigation until the whole profile is shown; ratios of the medians. The slow network\n' +
+    'is 100 kbit/s each way with 1.5 s round trips, for the page and its worker alike.',
+);
 try {
   for (const name of ENGINE_NAMES) {
     const { engine, missing } = await startEngine(name);
@@ -185,8 +252,11 @@ try {
     try {
       await waitForControl(engine);
       const local = await timeLocalLoads(engine);
+      // Only the DevTools protocol can slow a worker's network.
+      const returning =
+        engine.devTools === undefined ? undefined : await timeReturningLoads(engine);
       console.log('');
-      printFigures(engine.version, local);
+      printFigures(engine.version, local, returning);
     } finally {
       await engine.close();
     }
