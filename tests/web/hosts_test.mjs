@@ -64,7 +64,7 @@ const SERVERS = {
     revalidated: 304,
   },
   test: {
-    answers: { ...SERVED, bare: '404', missing: '404' },
+    answers: { ...SERVED, missing: '404' },
     manifest: 'application/manifest+json',
     validators: ['etag'],
     revalidated: 304,

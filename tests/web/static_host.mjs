@@ -10,15 +10,11 @@ import { readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { createServer as createSocketServer } from 'node:net';
 import { extname, join, normalize } from 'node:path';
+import { SITE_FILES } from '../../app/web/site_files.mjs';
 
 const [folder, port, habit = 'plain'] = process.argv.slice(2);
-const TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.webmanifest': 'application/manifest+json',
-  '.svg': 'image/svg+xml',
-  '.png': 'image/png',
-};
+// The site's files by their names' endings, with the types that the site's table gives them.
+const TYPES = Object.fromEntries(SITE_FILES.map((entry) => [extname(entry.file), entry.type]));
 
 function isFolder(path) {
   try {
@@ -34,7 +30,9 @@ const page = (status, title) => ({
 });
 const moved = (status, location) => ({ status, headers: { location } });
 const indexOf = (path) => (path.endsWith('/') ? `${path}index.html` : path);
-const plain = ({ path }) => ({ file: indexOf(path) });
+// A folder asked for without its slash is sent to its URL with it, as every real host does.
+const plain = ({ path, query }) =>
+  !path.endsWith('/') && isFolder(path) ? moved(301, `${path}/${query}`) : { file: indexOf(path) };
 
 // How each habit answers a request, from its path and its query (each as sent): with a file of
 // the folder, or with an answer of its own. Redirects keep the query, as hosts do.
