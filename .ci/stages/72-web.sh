@@ -13,8 +13,13 @@ stage_web() {
   package=$(only 'build/web/quillmoor-+([0-9.]).tgz')
   echo "$module: $(wc -c <"$module") bytes, $(gzip -9n <"$module" | wc -c) gzipped; $package"
   # The page's and the site's tests of every engine in the registry, and Lighthouse's, must run
-  # here rather than be skipped.
+  # here rather than be skipped, and so must each static host's, whose servers the site's tests
+  # run on where they are installed.
   local -a required=(e2e.web.lighthouse)
+  for test in $(node --input-type=module --eval \
+    "console.log(Object.keys((await import('./tests/web/hosts.mjs')).HOSTS).join(' '))"); do
+    required+=("web.hosts.$test")
+  done
   for engine in $(node tests/web/engine_names.mjs); do
     required+=("e2e.web.page.$engine" "e2e.web.site.$engine")
   done
