@@ -8,10 +8,11 @@
 // bench/page-startup.sh, which builds the pages first.
 // Usage: node page-startup.mjs PAGE FLOOR_PAGE SITE REPLAY_PROFILE RUNNER...
 import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
-import { extname, join } from 'node:path';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { createServer } from 'node:http';
 import { pause, startEngine } from '../tests/web/engines.mjs';
+import { PAGE, SITE_FILES, WORKER } from '../app/web/site_files.mjs';
 
 const LOADS = 31;
 // Fewer returning visits, since each can take seconds on the slow network.
@@ -50,21 +51,14 @@ const pages = {
   '/program': [program, html],
   '/floor': [readFileSync(floorPage, 'utf8'), html],
 };
-const TYPES = {
-  '.html': html,
-  '.js': 'text/javascript',
-  '.webmanifest': 'application/manifest+json',
-  '.svg': 'image/svg+xml',
-  '.png': 'image/png',
-};
 // The site twice: under /site/ its worker takes control once it has been visited; under
 // /uncontrolled/ the same files but the worker's script are served, so that its registration
 // fails and the same page always loads from the server alone.
-for (const file of readdirSync(sitePath)) {
-  const served = [readFileSync(join(sitePath, file)), TYPES[extname(file)]];
-  const path = file === 'index.html' ? '' : file;
+for (const entry of SITE_FILES) {
+  const served = [readFileSync(join(sitePath, entry.file)), entry.type];
+  const path = entry === PAGE ? '' : entry.url;
   pages[`/site/${path}`] = served;
-  if (file !== 'service-worker.js') {
+  if (entry !== WORKER) {
     pages[`/uncontrolled/${path}`] = served;
   }
 }
