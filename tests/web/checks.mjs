@@ -1,10 +1,11 @@
-// What the browser tests share: starting an engine or skipping the test, a static host, the
-// page's state as a snapshot, waiting for a state, the checks and their report, and the whole run
-// of a second as the replay tool prints it.
+// What the browser tests share: starting an engine or skipping the test, named groups of checks
+// under node:test, a static host, the page's state as a snapshot, waiting for a state, the checks
+// and their report, and the whole run of a second as the replay tool prints it.
 import { execFileSync, spawn } from 'node:child_process';
 import { dirname, join } from 'node:path';
+import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { pause, startEngine } from './engines.mjs';
+import { ENGINES, poll, startEngine } from './engines.mjs';
 
 // Ends the test as skipped, which CTest takes from status 77, saying why.
 export function skip(reason) {
@@ -12,23 +13,42 @@ export function skip(reason) {
   process.exit(77);
 }
 
+// Ends the test as skipped where the named engine, or the npm packages that drive it, are
+// missing; to be called before any test starts, since node:test's own status would be 0.
+export async function skipUnlessStartable(name) {
+  const entry = ENGINES[name];
+  if (entry === undefined) {
+    throw new Error(`no engine ${name}: ${Object.keys(ENGINES).join(', ')}`);
+  }
+  if (entry.programs() === undefined) {
+    skip(`${name} is not installed (Debian's ${entry.debianPackage}), or there is no display`);
+  }
+  if (entry.driver === 'puppeteer') {
+    await import('puppeteer-core').catch((failure) => skip(`${failure.message} (npm ci)`));
+  }
+}
+
 // Starts the named engine, or ends the test as skipped, saying why, where it or the packages
 // that drive it are missing.
 export async function startEngineOrSkip(name, options) {
-  let started;
-  try {
-    started = await startEngine(name, options);
-  } catch (failure) {
-    if (failure?.code === 'ERR_MODULE_NOT_FOUND') {
-      skip(`${failure.message} (npm ci)`);
+  await skipUnlessStartable(name);
+  const { engine } = await startEngine(name, options);
+  console.log(`${name}: ${engine.version}`);
+  return engine;
+}
+
+// A named group of checks: it fails where any of its checks fails or where it throws, and the
+// groups after it run all the same. options are node:test's, such as {skip: reason}.
+export function group(name, body, options = {}) {
+  return test(name, options, async (context) => {
+    console.log(`\n${name}`);
+    const before = failures.length;
+    await body(context);
+    const failed = failures.slice(before);
+    if (failed.length > 0) {
+      throw new Error(`${failed.length} failed: ${failed.join('; ')}`);
     }
-    throw failure;
-  }
-  if (started.missing !== undefined) {
-    skip(`${started.missing}, or there is no display`);
-  }
-  console.log(`${name}: ${started.engine.version}`);
-  return started.engine;
+  });
 }
 
 // A static host (static_host.mjs) serving the folder on the port, in a process of its own that a
@@ -124,17 +144,8 @@ export function runChecks() {
   };
 }
 
-// The page's state once it satisfies a condition, or the last state seen after ten seconds.
-export async function waitFor(engine, condition) {
-  let state;
-  for (const started = Date.now(); Date.now() - started < 10000; await pause(50)) {
-    state = await engine.evaluate(SNAPSHOT);
-    if (condition(state)) {
-      break;
-    }
-  }
-  return state;
-}
+// The page's state once it satisfies a condition, or the last state seen (poll).
+export const waitFor = (engine, condition) => poll(() => engine.evaluate(SNAPSHOT), condition);
 
 // Where the first difference between two texts is, for a failed comparison.
 export function difference(shown, expected) {

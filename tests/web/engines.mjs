@@ -10,8 +10,55 @@ import { createServer } from 'node:net';
 
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 const WEBDRIVER_ENTER = '\uE007';
-// Longer than any one command takes, so that a driver that hangs fails the test instead.
-const WEBDRIVER_CALL_LIMIT_MS = 30000;
+// A navigation (open, navigate, openTab, reload) rejects after this, so that a host that never
+// answers fails the test instead of hanging it.
+export const NAVIGATION_LIMIT_MS = 30000;
+// Longer than any other command of a driver takes, so that a driver that hangs fails the test.
+const CALL_LIMIT_MS = 60000;
+// How long a test waits for a state that the page reaches at once on a quiet machine.
+export const POLL_LIMIT_MS = 10000;
+const POLL_INTERVAL_MS = 50;
+
+// What an engine may be able to do beyond the methods that every engine has, and the methods
+// that each brings. An engine has the methods of the capabilities its entry declares, and no
+// others.
+export const CAPABILITIES = {
+  // open(url, prepare) runs prepare in the page before any of its own scripts.
+  prepare: [],
+  // devTools(method, parameters) calls the DevTools protocol in the open page, and
+  // puppeteerPage() lends the page to a tool that drives it (Lighthouse).
+  devTools: ['devTools', 'puppeteerPage'],
+  // showPrinted(printed) shows the page as printed, or on a screen again.
+  print: ['showPrinted'],
+  // preferDark(dark) switches the colour scheme of the pages from now on; without it, an engine
+  // is started dark ({dark: true}).
+  schemeSwitch: ['preferDark'],
+  // grantClipboard(origin) lets the origin's pages read and write the clipboard, which a real
+  // paste goes through.
+  clipboard: ['grantClipboard'],
+  // consoleErrors() gives the errors that the open page has logged.
+  consoleErrors: ['consoleErrors'],
+  // throttleNetwork(conditions) slows the open page's network.
+  throttle: ['throttleNetwork'],
+  // closeTab() closes the open tab.
+  closeTab: ['closeTab'],
+};
+// The methods of every engine.
+export const METHODS = [
+  'open',
+  'navigate',
+  'openTab',
+  'reload',
+  'setNavigationLimit',
+  'evaluate',
+  'evaluateAsync',
+  'typeLine',
+  'paste',
+  'click',
+  'setViewport',
+  'screenshot',
+  'close',
+];
 
 // Finds a program on PATH, or at a path given for it.
 function findProgram(names) {
@@ -31,79 +78,58 @@ function findProgram(names) {
   return undefined;
 }
 
-async function puppeteerEngine(name, launchOptions) {
+async function puppeteerEngine(launchOptions, { dark = false } = {}) {
   const { default: puppeteer } = await import('puppeteer-core');
-  const browser = await puppeteer.launch({ headless: true, ...launchOptions });
+  const browser = await puppeteer.launch({
+    headless: true,
+    timeout: CALL_LIMIT_MS,
+    protocolTimeout: CALL_LIMIT_MS,
+    ...launchOptions,
+  });
   const version = await browser.version();
   let page = null;
   let viewport = null;
-  let scheme = null;
+  let scheme = dark ? darkScheme(true) : null;
+  let navigationLimit = NAVIGATION_LIMIT_MS;
   let consoleErrors = [];
+  // prepare, if given, runs in the page before any of its own scripts. Each page opens in a new
+  // tab, in place of the last.
+  const open = async (url, prepare) => {
+    await page?.close();
+    page = await browser.newPage();
+    page.setDefaultNavigationTimeout(navigationLimit);
+    consoleErrors = [];
+    page.on('console', (message) => {
+      if (message.type() === 'error') {
+        consoleErrors.push(message.text());
+      }
+    });
+    page.on('pageerror', (failure) => consoleErrors.push(String(failure)));
+    if (viewport !== null) {
+      await page.setViewport(viewport);
+    }
+    if (scheme !== null) {
+      await page.emulateMediaFeatures(scheme);
+    }
+    if (prepare !== undefined) {
+      await page.evaluateOnNewDocument(`(${prepare})()`);
+    }
+    await page.goto(url);
+  };
   return {
-    name,
     version,
-    canPrepare: true,
-    // prepare, if given, runs in the page before any of its own scripts. Each page opens in a new
-    // tab, in place of the last.
-    async open(url, prepare) {
-      await page?.close();
-      page = await browser.newPage();
-      consoleErrors = [];
-      page.on('console', (message) => {
-        if (message.type() === 'error') {
-          consoleErrors.push(message.text());
-        }
-      });
-      page.on('pageerror', (failure) => consoleErrors.push(String(failure)));
-      if (viewport !== null) {
-        await page.setViewport(viewport);
-      }
-      if (scheme !== null) {
-        await page.emulateMediaFeatures(scheme);
-      }
-      if (prepare !== undefined) {
-        await page.evaluateOnNewDocument(`(${prepare})()`);
-      }
-      await page.goto(url);
-    },
-    openTab(url) {
-      return this.open(url);
-    },
+    open,
+    openTab: (url) => open(url),
     // Another page in the same tab, with what open prepared.
     navigate: (url) => page.goto(url),
     reload: () => page.reload(),
+    setNavigationLimit(milliseconds) {
+      navigationLimit = milliseconds;
+      page?.setDefaultNavigationTimeout(milliseconds);
+    },
     // A script's result, awaited where it is a promise.
     evaluate: (script) => page.evaluate(`(${script})()`),
     evaluateAsync: (script) => page.evaluate(`(${script})()`),
-    // The open page as puppeteer drives it, for a tool that drives it too (Lighthouse).
-    puppeteerPage: () => page,
-    // The errors that the open page has logged to its console.
-    consoleErrors: () => consoleErrors,
-    // Lets pages of the origin read and write the clipboard without asking.
-    async grantClipboard(origin) {
-      await browser
-        .defaultBrowserContext()
-        .overridePermissions(origin, ['clipboard-read', 'clipboard-write'])
-        .catch(() => {});
-    },
-    // A call of the DevTools protocol in the open page; only Chromium speaks it.
-    async devTools(method, parameters = {}) {
-      const session = await page.createCDPSession();
-      try {
-        return await session.send(method, parameters);
-      } finally {
-        await session.detach();
-      }
-    },
-    // Shows the page as printed, or as on a screen again; false where the engine can't.
-    async showPrinted(printed) {
-      try {
-        await page.emulateMediaType(printed ? 'print' : null);
-        return true;
-      } catch {
-        return false;
-      }
-    },
     async typeLine(text) {
       await page.focus('#typed');
       await page.keyboard.type(text);
@@ -118,30 +144,52 @@ async function puppeteerEngine(name, launchOptions) {
       await page.keyboard.up('Control');
     },
     click: (selector) => page.click(selector),
-    // Pages opened from now on prefer the dark colour scheme, or the light one again; false where
-    // the engine can't say so.
-    async preferDark(dark = true) {
-      scheme = [{ name: 'prefers-color-scheme', value: dark ? 'dark' : 'light' }];
-      try {
-        await page?.emulateMediaFeatures(scheme);
-        return true;
-      } catch {
-        scheme = null;
-        return false;
-      }
-    },
     async setViewport(width, height) {
       viewport = { width, height };
       await page?.setViewport(viewport);
     },
     screenshot: (path) => page.screenshot({ path, fullPage: true }),
     close: () => browser.close(),
+    // The methods of the capabilities; startEngine keeps those that the entry declares.
+    consoleErrors: () => consoleErrors,
+    // Lets pages of the origin read and write the clipboard without asking.
+    grantClipboard: (origin) =>
+      browser
+        .defaultBrowserContext()
+        .overridePermissions(origin, ['clipboard-read', 'clipboard-write']),
+    async devTools(method, parameters = {}) {
+      const session = await page.createCDPSession();
+      try {
+        return await session.send(method, parameters);
+      } finally {
+        await session.detach();
+      }
+    },
+    // The open page as puppeteer drives it, for a tool that drives it too (Lighthouse).
+    puppeteerPage: () => page,
+    // Shows the page as printed, or as on a screen again.
+    showPrinted: (printed) => page.emulateMediaType(printed ? 'print' : null),
+    // Pages from now on prefer the dark colour scheme, or the light one again.
+    async preferDark(dark = true) {
+      scheme = darkScheme(dark);
+      await page?.emulateMediaFeatures(scheme);
+    },
+    // The open page's network as slow as the conditions say ({download, upload: bytes a second,
+    // latency: ms}), or as fast as it is again with null.
+    throttleNetwork: (conditions) => page.emulateNetworkConditions(conditions),
+    // Closes the open tab; the one opened before it, if any, is the open one again.
+    async closeTab() {
+      await page.close();
+      page = (await browser.pages()).at(-1) ?? null;
+    },
   };
 }
 
+const darkScheme = (dark) => [{ name: 'prefers-color-scheme', value: dark ? 'dark' : 'light' }];
+
 // Chromium needs --no-sandbox only where it runs as root, as in CI; users' runs keep the
 // sandbox. The other flags keep it off the network that a test machine may not have.
-function chromium(executablePath) {
+function chromium(executablePath, options) {
   const args = [
     '--disable-background-networking',
     '--disable-component-update',
@@ -152,23 +200,22 @@ function chromium(executablePath) {
   if (process.getuid?.() === 0) {
     args.push('--no-sandbox');
   }
-  return puppeteerEngine('chromium', { executablePath, args });
+  return puppeteerEngine({ executablePath, args }, options);
 }
 
 // Firefox lets a page write the clipboard only on a person's gesture, unless it is told it runs
-// tests.
+// tests. Its scheme is a preference, set as it starts.
 async function firefox(executablePath, { dark = false } = {}) {
   const scheme = dark
     ? { 'layout.css.prefers-color-scheme.content-override': 0, 'ui.systemUsesDarkTheme': 1 }
     : {};
-  const engine = await puppeteerEngine('firefox', {
+  const engine = await puppeteerEngine({
     browser: 'firefox',
     executablePath,
     extraPrefsFirefox: { 'dom.events.testing.asyncClipboard': true, ...scheme },
   });
-  // Firefox speaks WebDriver BiDi, not the DevTools protocol.
-  delete engine.devTools;
-  return engine;
+  // That preference lets every page at the clipboard already; BiDi knows no permission for it.
+  return { ...engine, grantClipboard: async () => {} };
 }
 
 // A port that nothing listens on, for a server or driver of the tests.
@@ -185,10 +232,23 @@ export function freePort() {
 
 export const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
+// The last value that read gives, once it meets the condition or POLL_LIMIT_MS has passed; a
+// read that throws ends the wait with its error.
+export async function poll(read, condition = Boolean) {
+  const started = Date.now();
+  for (;;) {
+    const value = await read();
+    if (condition(value) || Date.now() - started >= POLL_LIMIT_MS) {
+      return value;
+    }
+    await pause(POLL_INTERVAL_MS);
+  }
+}
+
 // A browser through its WebDriver, over the W3C WebDriver protocol, with the capabilities that
 // start it. The driver and what it starts are one process group, ended together however the
 // test ends.
-async function webDriverEngine(name, label, driverPath, capabilities, environment = {}) {
+async function webDriverEngine(label, driverPath, capabilities, environment = {}) {
   const port = await freePort();
   // The driver listens on the loopback address alone: on localhost, libsoup can pick IPv6 first.
   const driver = spawn(driverPath, [`--port=${port}`, '--host=127.0.0.1'], {
@@ -210,28 +270,31 @@ async function webDriverEngine(name, label, driverPath, capabilities, environmen
       method,
       headers: { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(WEBDRIVER_CALL_LIMIT_MS),
+      signal: AbortSignal.timeout(CALL_LIMIT_MS),
     });
     const answer = await response.json();
     if (!response.ok) {
-      throw new Error(`WebDriver ${method} ${path}: ${JSON.stringify(answer.value)}`);
+      const failure = new Error(`WebDriver ${method} ${path}: ${JSON.stringify(answer.value)}`);
+      failure.webDriverError = answer.value?.error;
+      throw failure;
     }
     return answer.value;
   };
   let created;
   try {
-    for (let tries = 0; ; ++tries) {
-      try {
-        await call('GET', '/status');
-        break;
-      } catch (failure) {
-        if (tries === 100) {
-          throw failure;
-        }
-        await pause(100);
-      }
+    const listening = () =>
+      call('GET', '/status').then(
+        () => true,
+        () => false,
+      );
+    if (!(await poll(listening))) {
+      throw new Error(`${driverPath} did not answer within ${POLL_LIMIT_MS} ms`);
     }
-    created = await call('POST', '/session', { capabilities: { alwaysMatch: capabilities } });
+    created = await call('POST', '/session', {
+      capabilities: {
+        alwaysMatch: { ...capabilities, timeouts: { pageLoad: NAVIGATION_LIMIT_MS } },
+      },
+    });
   } catch (failure) {
     endDriver();
     throw failure;
@@ -241,21 +304,34 @@ async function webDriverEngine(name, label, driverPath, capabilities, environmen
     (await call('POST', `${session}/element`, { using: 'css selector', value: selector }))[
       ELEMENT_KEY
     ];
+  // A load that runs out of time leaves its tab loading, and the driver waits for that load at
+  // every command after it: the tab gives way to a new one, and the navigation still fails.
+  const navigation = async (path, body) => {
+    try {
+      await call('POST', `${session}${path}`, body);
+    } catch (failure) {
+      if (failure.webDriverError === 'timeout') {
+        const { handle } = await call('POST', `${session}/window/new`, { type: 'tab' });
+        await call('DELETE', `${session}/window`);
+        await call('POST', `${session}/window`, { handle });
+      }
+      throw failure;
+    }
+  };
+  const navigate = (url) => navigation('/url', { url });
   return {
-    name,
     version: `${label} ${created.capabilities.browserVersion}`,
-    // WebDriver runs nothing before the page's own scripts.
-    canPrepare: false,
-    async open(url) {
-      await call('POST', `${session}/url`, { url });
-    },
-    navigate: (url) => call('POST', `${session}/url`, { url }),
+    // WebDriver runs nothing before the page's own scripts, so prepare is not taken.
+    open: navigate,
+    navigate,
     async openTab(url) {
       const { handle } = await call('POST', `${session}/window/new`, { type: 'tab' });
       await call('POST', `${session}/window`, { handle });
-      await call('POST', `${session}/url`, { url });
+      await navigate(url);
     },
-    reload: () => call('POST', `${session}/refresh`, {}),
+    reload: () => navigation('/refresh', {}),
+    setNavigationLimit: (milliseconds) =>
+      call('POST', `${session}/timeouts`, { pageLoad: milliseconds }),
     evaluate: (script) =>
       call('POST', `${session}/execute/sync`, { script: `return (${script})();`, args: [] }),
     evaluateAsync: (script) =>
@@ -264,9 +340,6 @@ async function webDriverEngine(name, label, driverPath, capabilities, environmen
           Promise.resolve((${script})()).then(done, (failure) => done({ failure: String(failure) }));`,
         args: [],
       }),
-    showPrinted: async () => false,
-    // WebDriver can't change the scheme of a running browser; a dark one starts dark.
-    preferDark: async () => false,
     async typeLine(text) {
       await call('POST', `${session}/element/${await element('#typed')}/value`, {
         text: text + WEBDRIVER_ENTER,
@@ -304,26 +377,44 @@ async function webDriverEngine(name, label, driverPath, capabilities, environmen
       await call('DELETE', session).catch(() => {});
       endDriver();
     },
+    // Closes the open tab; the one opened before it is the open one again.
+    async closeTab() {
+      const handles = await call('DELETE', `${session}/window`);
+      await call('POST', `${session}/window`, { handle: handles.at(-1) });
+    },
   };
 }
 
 const debianArchitecture = { x64: 'x86_64', arm64: 'aarch64' }[process.arch] ?? process.arch;
 
-// The engines by name. programs() finds what start() needs, or gives undefined where it is
-// missing; start() takes {dark}, for an engine whose scheme can only be set as it starts; jspi
-// says whether the engine ships WebAssembly.Suspending.
+// The drivers, and the capabilities that each can give an engine.
+export const DRIVERS = {
+  puppeteer: Object.keys(CAPABILITIES),
+  webdriver: ['closeTab'],
+};
+
+// The engines by name, which is the started engine's name too. driver is the kind of driver,
+// can the capabilities; programs() finds what start() needs, or gives undefined where it is
+// missing; start() takes {dark}, which makes the engine prefer the dark scheme from its start;
+// jspi says whether the engine ships WebAssembly.Suspending.
 export const ENGINES = {
   chromium: {
     debianPackage: 'chromium',
+    driver: 'puppeteer',
+    can: Object.keys(CAPABILITIES),
     jspi: true,
     programs: () => {
       const browser = findProgram([process.env.QUILLMOOR_CHROMIUM ?? 'chromium']);
       return browser && [browser];
     },
-    start: ([browser]) => chromium(browser),
+    start: ([browser], options) => chromium(browser, options),
   },
+  // Firefox speaks WebDriver BiDi, not the DevTools protocol, and its puppeteer emulates no
+  // media and no network.
   firefox: {
     debianPackage: 'firefox-esr',
+    driver: 'puppeteer',
+    can: ['prepare', 'clipboard', 'consoleErrors', 'closeTab'],
     jspi: true,
     programs: () => {
       const browser = findProgram([process.env.QUILLMOOR_FIREFOX ?? 'firefox-esr', 'firefox']);
@@ -334,6 +425,8 @@ export const ENGINES = {
   // WebKitGTK's MiniBrowser needs a display: its test runs under xvfb-run.
   webkit: {
     debianPackage: 'webkit2gtk-driver',
+    driver: 'webdriver',
+    can: ['closeTab'],
     jspi: false,
     programs: () => {
       const driver = findProgram([process.env.QUILLMOOR_WEBKIT_DRIVER ?? 'WebKitWebDriver']);
@@ -346,7 +439,6 @@ export const ENGINES = {
     // GTK's dark theme is what WebKitGTK takes the dark scheme from.
     start: ([driver, browser], { dark = false } = {}) =>
       webDriverEngine(
-        'webkit',
         'WebKitGTK',
         driver,
         { 'webkitgtk:browserOptions': { binary: browser, args: ['--automation'] } },
@@ -355,8 +447,25 @@ export const ENGINES = {
   },
 };
 
+// What an entry can do, by name: true or false for each capability, and an error for a name
+// that is none, so that a misspelt one fails instead of skipping a check.
+export function capabilitiesOf(entry) {
+  const can = Object.fromEntries(
+    Object.keys(CAPABILITIES).map((name) => [name, entry.can.includes(name)]),
+  );
+  return new Proxy(Object.freeze(can), {
+    get(target, name) {
+      if (typeof name === 'string' && !(name in target)) {
+        throw new Error(`no capability ${name}: ${Object.keys(target).join(', ')}`);
+      }
+      return target[name];
+    },
+  });
+}
+
 // Starts the named engine, or gives why it can't: {engine} or {missing}. With dark, the engine
-// prefers the dark colour scheme from its start.
+// prefers the dark colour scheme from its start. The engine has the methods of every engine and
+// of its capabilities alone, its name, can (capabilitiesOf) and jspi.
 export async function startEngine(name, options = {}) {
   const entry = ENGINES[name];
   if (entry === undefined) {
@@ -366,5 +475,21 @@ export async function startEngine(name, options = {}) {
   if (programs === undefined) {
     return { missing: `${name} is not installed (Debian's ${entry.debianPackage})` };
   }
-  return { engine: { ...(await entry.start(programs, options)), jspi: entry.jspi } };
+  const started = await entry.start(programs, options);
+  const kept = [...METHODS, ...entry.can.flatMap((capability) => CAPABILITIES[capability])];
+  const missing = kept.filter((method) => typeof started[method] !== 'function');
+  if (missing.length > 0) {
+    await started.close?.().catch(() => {});
+    throw new Error(`${name}'s driver has no ${missing.join(', ')}`);
+  }
+  const engine = Object.fromEntries(kept.map((method) => [method, started[method]]));
+  return {
+    engine: {
+      ...engine,
+      name,
+      version: started.version,
+      can: capabilitiesOf(entry),
+      jspi: entry.jspi,
+    },
+  };
 }

@@ -29,7 +29,7 @@ import {
   startEngineOrSkip,
   waitFor,
 } from './checks.mjs';
-import { pause, startEngine } from './engines.mjs';
+import { pause, poll, startEngine } from './engines.mjs';
 
 const [engineName, pagePath, screenshots, replayProfile, ...runner] = process.argv.slice(2);
 const runOf = replayOf(replayProfile, runner);
@@ -156,16 +156,6 @@ const SHARE_AS_A_PHONE = `() => {
 }`;
 const SELECTION = `() => getSelection().toString()`;
 
-// Resolves to whether the condition holds within five seconds.
-async function within(condition) {
-  for (const started = Date.now(); Date.now() - started < 5000; await pause(50)) {
-    if (await condition()) {
-      return true;
-    }
-  }
-  return false;
-}
-
 async function main() {
   const engine = await startEngineOrSkip(engineName);
   mkdirSync(screenshots, { recursive: true });
@@ -199,11 +189,11 @@ async function checkSitePageFromFile(engine, url, prepare) {
     `() => navigator.serviceWorker?.getRegistrations().then((all) => all.length, () => 0) ?? 0`,
   );
   check('file://: no manifest, touch icon or worker', links === 0 && registered === 0);
-  if (engine.consoleErrors !== undefined) {
+  if (engine.can.consoleErrors) {
     const errors = engine.consoleErrors();
     check('file://: no error in the console', errors.length === 0, errors.join('\n'));
   }
-  if (engine.canPrepare) {
+  if (engine.can.prepare) {
     check(
       'file://: no breach of the policy',
       state.violations.length === 0,
@@ -216,7 +206,9 @@ async function checkSitePageFromFile(engine, url, prepare) {
 // Share, where the browser can share, sends the replay link; printed, the page is the profile
 // alone, black on white.
 async function checkKeeping(engine, base, heldRun, picture) {
-  await engine.grantClipboard?.(new URL(base).origin);
+  if (engine.can.clipboard) {
+    await engine.grantClipboard(new URL(base).origin);
+  }
   let state = await heldRun(base, E_ACUTE_SECOND);
   await engine.click('#copy');
   state = await waitFor(engine, (s) => s.kept !== '');
@@ -240,7 +232,7 @@ async function checkKeeping(engine, base, heldRun, picture) {
       state.output,
     );
   }
-  if (engine.canPrepare) {
+  if (engine.can.prepare) {
     await heldRun(base, E_ACUTE_SECOND, { prepareWith: REFUSE_CLIPBOARD });
     await engine.click('#copy');
     state = await waitFor(engine, (s) => s.kept !== '');
@@ -268,7 +260,8 @@ async function checkKeeping(engine, base, heldRun, picture) {
     state.canShare === canShare,
   );
 
-  if (await engine.showPrinted(true)) {
+  if (engine.can.print) {
+    await engine.showPrinted(true);
     const printed = await engine.evaluate(`() => {
       const shown = (selector) => getComputedStyle(document.querySelector(selector)).display !== 'none';
       const body = getComputedStyle(document.body);
@@ -318,7 +311,7 @@ async function testPage(engine, served) {
     ['file://', pathToFileURL(resolve(pagePath)).href],
     ['HTTP', served.url],
   ];
-  const prepare = engine.canPrepare ? WATCH_POLICY : undefined;
+  const prepare = engine.can.prepare ? WATCH_POLICY : undefined;
   const prompt = runOf(HELD_SECONDS[0]).split('\n').pop();
   const picture = (name) => engine.screenshot(`${screenshots}/${engine.name}-${name}.png`);
 
@@ -439,14 +432,14 @@ async function testPage(engine, served) {
       pictures: originName === 'HTTP' ? 'desktop' : undefined,
     });
     check(`${originName}: the page asks for nothing beyond itself`, ended.requests.length === 0);
-    if (engine.canPrepare) {
+    if (engine.can.prepare) {
       check(
         `${originName}: no breach of the page's policy`,
         ended.violations.length === 0,
         ended.violations.join('\n'),
       );
       await engine.evaluate(ADD_CANARY);
-      const seen = await within(async () =>
+      const seen = await poll(async () =>
         (await engine.evaluate(SNAPSHOT)).violations.some((v) => v.includes(CANARY)),
       );
       check(`${originName}: the breach check sees a refused image`, seen);
@@ -521,7 +514,7 @@ async function testPage(engine, served) {
       if (!hasJspi) {
         console.log(`${engine.name} has no JSPI: every run above ran without it`);
       } else if (
-        check(`${engine.name} has JSPI and can hide it before the page runs`, engine.canPrepare)
+        check(`${engine.name} has JSPI and can hide it before the page runs`, engine.can.prepare)
       ) {
         const state = await heldRun(base, HELD_SECONDS[0], {
           lines: ['', 'x'],
@@ -538,7 +531,7 @@ async function testPage(engine, served) {
       await engine.evaluate(ADD_CANARY);
       check(
         'HTTP: a refused image is reported to the server',
-        await within(() => served.reports.some((report) => report.includes(CANARY))),
+        await poll(() => served.reports.some((report) => report.includes(CANARY))),
       );
     }
   }
@@ -557,13 +550,14 @@ async function testPage(engine, served) {
   // axe-core's checks, light and dark, with screenshots. An engine that can't be told to prefer
   // the dark scheme is started again dark.
   await checkLooks(engine, served, prepare, 'light');
-  if (await engine.preferDark()) {
+  if (engine.can.schemeSwitch) {
+    await engine.preferDark();
     await checkLooks(engine, served, prepare, 'dark');
     await engine.preferDark(false);
   } else {
     const { engine: dark } = await startEngine(engine.name, { dark: true });
     try {
-      await checkLooks(dark, served, engine.canPrepare ? WATCH_POLICY : undefined, 'dark');
+      await checkLooks(dark, served, engine.can.prepare ? WATCH_POLICY : undefined, 'dark');
     } finally {
       await dark.close().catch(() => {});
     }
