@@ -152,11 +152,16 @@ async function puppeteerEngine(launchOptions, { dark = false } = {}) {
     close: () => browser.close(),
     // The methods of the capabilities; startEngine keeps those that the entry declares.
     consoleErrors: () => consoleErrors,
-    // Lets pages of the origin read and write the clipboard without asking.
+    // Lets pages of the origin read and write the clipboard without asking; writeText asks for
+    // the sanitized write, a permission of its own.
     grantClipboard: (origin) =>
       browser
         .defaultBrowserContext()
-        .overridePermissions(origin, ['clipboard-read', 'clipboard-write']),
+        .overridePermissions(origin, [
+          'clipboard-read',
+          'clipboard-write',
+          'clipboard-sanitized-write',
+        ]),
     async devTools(method, parameters = {}) {
       const session = await page.createCDPSession();
       try {
