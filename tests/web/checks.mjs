@@ -125,7 +125,7 @@ export function check(what, ok, detail = '') {
   if (!ok) {
     failures.push(what);
     if (detail !== '') {
-      console.log(`     ${detail.replaceAll('\n', '\n     ')}`);
+      console.log(`     ${detail.trim().replaceAll('\n', '\n     ')}`);
     }
   }
   return ok;

@@ -9,6 +9,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { check, finish } from './checks.mjs';
 import { freePort } from './engines.mjs';
 
 const [packageArgument, prompt] = process.argv.slice(2);
@@ -16,18 +17,6 @@ const packagePath = resolve(packageArgument);
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const bin = (name) => join(root, 'node_modules/.bin', name);
 const work = mkdtempSync(join(tmpdir(), 'quillmoor-publish-'));
-const failures = [];
-
-function check(what, ok, detail = '') {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) {
-    failures.push(what);
-    if (detail !== '') {
-      console.log(`     ${detail.trim().replaceAll('\n', '\n     ')}`);
-    }
-  }
-  return ok;
-}
 
 // Starts verdaccio on its own storage, with no uplink, so that it serves what is published to it
 // and nothing else; resolves to its address once it answers.
@@ -130,5 +119,4 @@ try {
   registry.kill();
   rmSync(work, { recursive: true, force: true });
 }
-console.log(failures.length === 0 ? 'passed' : `${failures.length} failed`);
-process.exitCode = failures.length === 0 ? 0 : 1;
+finish();
