@@ -1,52 +1,130 @@
-// Lighthouse's audits of the site in Chromium, over local HTTP from a static host: performance,
-// accessibility and best practices each score 100, and the page has a meta description, which
-// search engines show.
+// Lighthouse's audits of the site over local HTTP from a static host, in the registry's engine
+// that speaks the DevTools protocol: accessibility, best practices and SEO each score 100 (but for
+// robots.txt, which is the host's), and of performance, the audits of what the page itself
+// controls pass (render-blocking resources, unminified and unused script and style, its weight,
+// its images, the size of its DOM). The performance score moves with the machine's load, so it is
+// printed here and measured in bench/.
 // Usage: node lighthouse_test.mjs SITE
-import { check, finish, killHost, skip, startEngineOrSkip, startStaticHost } from './checks.mjs';
-import { freePort } from './engines.mjs';
+import { after, before, describe } from 'node:test';
+import { check, group, killHost, skip, skipUnlessStartable, startStaticHost } from './checks.mjs';
+import { capabilitiesOf, ENGINES, freePort, startEngine } from './engines.mjs';
 
 const [sitePath] = process.argv.slice(2);
 const CATEGORIES = ['performance', 'accessibility', 'best-practices', 'seo'];
-const FULL_MARKS = ['performance', 'accessibility', 'best-practices'];
+const FULL_MARKS = ['accessibility', 'best-practices', 'seo'];
+// The performance audits whose result the page's own bytes and markup decide, whatever the load.
+const PAGE_AUDITS = [
+  'render-blocking-resources',
+  'unminified-css',
+  'unminified-javascript',
+  'unused-css-rules',
+  'unused-javascript',
+  'duplicated-javascript',
+  'legacy-javascript',
+  'total-byte-weight',
+  'dom-size',
+  'uses-responsive-images',
+  'offscreen-images',
+  'uses-optimized-images',
+  'modern-image-formats',
+  'efficient-animated-content',
+  'unsized-images',
+  'font-display',
+  'no-document-write',
+  'uses-passive-event-listeners',
+  'viewport',
+];
+// The audits of what the host's root serves, not the site: robots.txt, which Lighthouse can't
+// fetch from the static host of the tests.
+const HOST_AUDITS = ['robots-txt'];
+// What a page fetches that can hold up its first paint.
+const BLOCKING_TYPES = ['Stylesheet', 'Script', 'Font'];
 
 const { default: lighthouse } = await import('lighthouse').catch((failure) =>
   skip(`${failure.message} (npm ci)`),
 );
-const engine = await startEngineOrSkip('chromium');
-const port = await freePort();
-const host = await startStaticHost(sitePath, port);
-try {
-  await engine.open('about:blank');
-  const url = `http://127.0.0.1:${port}/`;
-  const result = await lighthouse(
-    url,
-    { logLevel: 'error', output: 'json', onlyCategories: CATEGORIES },
-    undefined,
-    engine.puppeteerPage(),
-  );
-  const { categories, audits, runtimeError } = result.lhr;
-  check('Lighthouse ran', runtimeError === undefined, JSON.stringify(runtimeError));
-  console.log(`${engine.version}, Lighthouse ${result.lhr.lighthouseVersion}, ${url}`);
-  for (const name of CATEGORIES) {
-    const score = Math.round((categories[name]?.score ?? 0) * 100);
-    const lost = Object.values(audits)
-      .filter(
-        (audit) =>
-          audit.score !== null && audit.score < 1 && audit.scoreDisplayMode !== 'informative',
-      )
-      .filter((audit) =>
-        categories[name]?.auditRefs.some((ref) => ref.id === audit.id && ref.weight > 0),
-      )
-      .map((audit) => `${audit.id}: ${audit.title} (${audit.displayValue ?? audit.score})`);
-    if (FULL_MARKS.includes(name)) {
-      check(`${name}: ${score}`, score === 100, lost.join('\n'));
-    } else {
-      console.log(`     ${name}: ${score}${lost.length === 0 ? '' : `; ${lost.join('; ')}`}`);
-    }
-  }
-  check('the page has a meta description', audits['meta-description']?.score === 1);
-} finally {
-  await killHost(host);
-  await engine.close().catch(() => {});
+const engineName = Object.keys(ENGINES).find((name) => capabilitiesOf(ENGINES[name]).devTools);
+if (engineName === undefined) {
+  skip('no engine of the registry speaks the DevTools protocol');
 }
-finish();
+await skipUnlessStartable(engineName);
+
+const passed = (audit) => audit?.score === 1 || audit?.scoreDisplayMode === 'notApplicable';
+const shown = (audit) => `${audit.id}: ${audit.title} (${audit.displayValue ?? audit.score})`;
+
+describe(`Lighthouse in ${engineName}`, () => {
+  let engine;
+  let host;
+  let lhr;
+  before(async () => {
+    ({ engine } = await startEngine(engineName));
+    const port = await freePort();
+    host = await startStaticHost(sitePath, port);
+    await engine.open('about:blank');
+    const url = `http://127.0.0.1:${port}/`;
+    const result = await lighthouse(
+      url,
+      { logLevel: 'error', output: 'json', onlyCategories: CATEGORIES },
+      undefined,
+      engine.puppeteerPage(),
+    );
+    lhr = result.lhr;
+    console.log(`${engine.version}, Lighthouse ${lhr.lighthouseVersion}, ${url}`);
+  });
+  after(async () => {
+    if (host !== undefined) {
+      await killHost(host);
+    }
+    await engine?.close().catch(() => {});
+  });
+
+  group('the scores', () => {
+    check('Lighthouse ran', lhr.runtimeError === undefined, JSON.stringify(lhr.runtimeError));
+    for (const name of CATEGORIES) {
+      const category = lhr.categories[name];
+      const score = Math.round((category?.score ?? 0) * 100);
+      const lost = Object.values(lhr.audits)
+        .filter((audit) => audit.score !== null && audit.score < 1)
+        .filter((audit) => audit.scoreDisplayMode !== 'informative')
+        .filter((audit) =>
+          category?.auditRefs.some((ref) => ref.id === audit.id && ref.weight > 0),
+        );
+      const hosts = lost.filter((audit) => HOST_AUDITS.includes(audit.id));
+      const pages = lost.filter((audit) => !HOST_AUDITS.includes(audit.id));
+      if (FULL_MARKS.includes(name)) {
+        const spared =
+          hosts.length === 0 ? '' : `, all but the host's ${hosts.map(shown).join(', ')}`;
+        check(`${name}: ${score}${spared}`, pages.length === 0, pages.map(shown).join('\n'));
+      } else {
+        console.log(
+          `     ${name}: ${score}${lost.length === 0 ? '' : `; ${lost.map(shown).join('; ')}`}`,
+        );
+      }
+    }
+  });
+
+  group('the performance audits of what the page controls', () => {
+    for (const id of PAGE_AUDITS) {
+      const audit = lhr.audits[id];
+      if (id === 'render-blocking-resources' && audit?.scoreDisplayMode === 'error') {
+        // A Lighthouse older than the browser can fail to read its trace; the requests then say
+        // what blocks the first paint.
+        console.log(`note: Lighthouse can't judge ${id} here: ${audit.errorMessage}`);
+        const blocking = lhr.audits['network-requests'].details.items.filter((request) =>
+          BLOCKING_TYPES.includes(request.resourceType),
+        );
+        check(
+          `${id}: no stylesheet, script or font is fetched`,
+          blocking.length === 0,
+          blocking.map((request) => `${request.resourceType} ${request.url}`).join('\n'),
+        );
+        continue;
+      }
+      check(
+        audit === undefined ? `${id}: no such audit` : shown(audit),
+        passed(audit),
+        audit?.errorMessage ?? audit?.explanation ?? '',
+      );
+    }
+  });
+});
