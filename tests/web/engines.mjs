@@ -40,7 +40,7 @@ export const CAPABILITIES = {
   consoleErrors: ['consoleErrors'],
   // throttleNetwork(conditions) slows the open page's network.
   throttle: ['throttleNetwork'],
-  // closeTab() closes the open tab.
+  // closeTab() closes the open tab, and leaves a blank one open in its place.
   closeTab: ['closeTab'],
 };
 // The methods of every engine.
@@ -182,10 +182,12 @@ async function puppeteerEngine(launchOptions, { dark = false } = {}) {
     // The open page's network as slow as the conditions say ({download, upload: bytes a second,
     // latency: ms}), or as fast as it is again with null.
     throttleNetwork: (conditions) => page.emulateNetworkConditions(conditions),
-    // Closes the open tab; the one opened before it, if any, is the open one again.
+    // Closes the open tab, as a person closes an app, and leaves a blank one open in its place.
     async closeTab() {
+      const blank = await browser.newPage();
       await page.close();
-      page = (await browser.pages()).at(-1) ?? null;
+      page = blank;
+      page.setDefaultNavigationTimeout(navigationLimit);
     },
   };
 }
@@ -382,10 +384,11 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
       await call('DELETE', session).catch(() => {});
       endDriver();
     },
-    // Closes the open tab; the one opened before it is the open one again.
+    // Closes the open tab, as a person closes an app, and leaves a blank one open in its place.
     async closeTab() {
-      const handles = await call('DELETE', `${session}/window`);
-      await call('POST', `${session}/window`, { handle: handles.at(-1) });
+      const { handle } = await call('POST', `${session}/window/new`, { type: 'tab' });
+      await call('DELETE', `${session}/window`);
+      await call('POST', `${session}/window`, { handle });
     },
   };
 }

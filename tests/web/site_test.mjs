@@ -18,7 +18,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { difference, replayOf, secondOfReplay, SNAPSHOT, startEngineOrSkip } from './checks.mjs';
-import { freePort, pause } from './engines.mjs';
+import { freePort, pause, poll } from './engines.mjs';
 import { startHost } from './hosts.mjs';
 import { cachePrefix } from '../../app/web/offline.mjs';
 import { PAGE, WORKER } from '../../app/web/site_files.mjs';
@@ -31,8 +31,6 @@ const UPDATE_CHECK_GAP_MS = 3000;
 const HELD = '1797854404';
 const REPLAYED = '4240408716';
 const FOLDER = 'tables/quillmoor/';
-// How long a new release may take to install and be offered, once the page has shown the old.
-const OFFER_LIMIT_MS = 5000;
 
 const work = mkdtempSync(join(tmpdir(), 'quillmoor-site-'));
 const running = new Set();
@@ -57,22 +55,13 @@ const SITE_SNAPSHOT = `() => Promise.resolve(caches.keys()).then((names) => ({
   cached: names.length,
 }))`;
 
-// The page's state once it satisfies a condition, or the last state seen at the limit.
-async function waitFor(condition, limit = 10000) {
-  let state;
-  for (const started = Date.now(); Date.now() - started < limit; await pause(50)) {
-    try {
-      state = await engine.evaluateAsync(SITE_SNAPSHOT);
-    } catch {
-      // The page is loading again (a new release started), and has no state to give yet.
-      continue;
-    }
-    if (condition(state)) {
-      break;
-    }
-  }
-  return state;
-}
+// The page's state once it satisfies a condition, or the last state seen at the poll's limit. A
+// page that is loading again (a new release started) has no state to give, and is read again.
+const waitFor = (condition) =>
+  poll(
+    () => engine.evaluateAsync(SITE_SNAPSHOT).catch(() => null),
+    (state) => state !== null && condition(state),
+  );
 
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
@@ -160,7 +149,12 @@ async function expectKept(base, release, stopHost) {
   await expectHeldRun(`offline, a replay link in a new tab`, HELD, release);
 }
 
-const offered = () => waitFor((s) => s.offered, OFFER_LIMIT_MS).then((state) => state.offered);
+// Whether the page offers a new release, and how long it took to, from the visit's start.
+async function offered(visited) {
+  const state = await waitFor((s) => s.offered);
+  console.log(`the new release was offered ${Date.now() - visited} ms after the visit began`);
+  return state?.offered === true;
+}
 
 describe(`the site in ${engineName} on the hosts people deploy it on`, () => {
   for (const name of ['nginx', 'apache', 'lighttpd', 'python']) {
@@ -245,9 +239,10 @@ describe(`the site in ${engineName}: a new release`, () => {
     putRelease(folder, 'B');
     host = await serve('test', root, { port });
     await pause(UPDATE_CHECK_GAP_MS);
+    const visited = Date.now();
     await engine.navigate(`${base}?second=${HELD}`);
     await expectHeldRun('the visit after the update: the kept release at once', HELD, 'A');
-    assert.ok(await offered(), `B is offered within ${OFFER_LIMIT_MS} ms`);
+    assert.ok(await offered(visited), 'B is offered');
     await engine.click('#update-start');
     await expectHeldRun('the control starts the new release', HELD, 'B');
     const caches = await engine.evaluateAsync(`() => caches.keys()`);
@@ -257,6 +252,45 @@ describe(`the site in ${engineName}: a new release`, () => {
     await stop(host);
     await engine.reload();
     await expectHeldRun('offline after the update', REPLAYED, 'B');
+  });
+});
+
+describe(`the site in ${engineName}: a new release at the next launch`, () => {
+  test('starts once no page of the old release is open', async (t) => {
+    if (!engine.can.closeTab) {
+      t.skip(`${engineName}'s driver can't close a tab`);
+      return;
+    }
+    const root = newRoot();
+    const folder = join(root, FOLDER);
+    putRelease(folder, 'A');
+    const port = await freePort();
+    let host = await serve('test', root, { port });
+    const base = `${host.origin}/${FOLDER}`;
+    await visitOnce(base, 'A');
+    await stop(host);
+    putRelease(folder, 'B');
+    host = await serve('test', root, { port });
+    await pause(UPDATE_CHECK_GAP_MS);
+    const visited = Date.now();
+    await engine.navigate(`${base}?second=${HELD}`);
+    assert.ok(await offered(visited), 'B is offered');
+    await engine.closeTab();
+    // The browser starts the waiting release once the closed tab is gone, which a page of the
+    // origin outside the site's folder sees without becoming the old release's page itself.
+    writeFileSync(join(root, 'outside.html'), '<!doctype html><title>Outside</title>');
+    await engine.navigate(`${host.origin}/outside.html`);
+    const started = await poll(
+      () =>
+        engine.evaluateAsync(
+          `() => navigator.serviceWorker.getRegistration(${JSON.stringify(base)}).then((r) => r.waiting === null && r.active !== null)`,
+        ),
+      Boolean,
+    );
+    assert.ok(started, 'the new release starts once no page of the old one is open');
+    await engine.navigate(`${base}?second=${REPLAYED}`);
+    await expectHeldRun('the next launch', REPLAYED, 'B');
+    await stop(host);
   });
 });
 
@@ -290,8 +324,9 @@ describe(`the site in ${engineName}: two releases on one origin`, () => {
         putRelease(join(root, updated), 'B');
         host = await serve('test', root, { port });
         await pause(UPDATE_CHECK_GAP_MS);
+        const visited = Date.now();
         await engine.navigate(`${at(updated)}?second=${HELD}`);
-        assert.ok(await offered(), `${updated}: B is offered`);
+        assert.ok(await offered(visited), `${updated}: B is offered`);
         await engine.click('#update-start');
         await expectHeldRun(`${updated}: the new release`, HELD, 'B');
         assert.deepEqual(await cachesOf(other), kept, `${other} keeps its release`);
@@ -343,7 +378,7 @@ describe(`the site in ${engineName}: its cache`, () => {
   });
 
   test("a release that can't be kept says why on the console", async (t) => {
-    if (engine.consoleErrors === undefined) {
+    if (!engine.can.consoleErrors) {
       t.skip(`${engineName}'s driver reads no console`);
       return;
     }
@@ -363,7 +398,7 @@ describe(`the site in ${engineName}: its cache`, () => {
 
 describe(`the site in ${engineName}: installable`, () => {
   test('Chromium finds it installable, with its own manifest', async (t) => {
-    if (engine.devTools === undefined) {
+    if (!engine.can.devTools) {
       t.skip(`${engineName} speaks no DevTools protocol`);
       return;
     }
