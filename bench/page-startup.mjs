@@ -11,7 +11,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { createServer } from 'node:http';
-import { pause, startEngine } from '../tests/web/engines.mjs';
+import { capabilitiesOf, ENGINES, pause, startEngine } from '../tests/web/engines.mjs';
 import { PAGE, SITE_FILES, WORKER } from '../app/web/site_files.mjs';
 
 const LOADS = 31;
@@ -28,8 +28,9 @@ const SLOW_NETWORK = {
   uploadThroughput: 12500,
 };
 const OFFLINE = { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 };
-// The engines that can note the moment of a load before the page's own scripts run.
-const ENGINE_NAMES = ['chromium', 'firefox'];
+// The engines of the registry that can note the moment of a load before the page's own scripts
+// run.
+const ENGINE_NAMES = Object.keys(ENGINES).filter((name) => capabilitiesOf(ENGINES[name]).prepare);
 // 2026-12-21 12:00:00, held by the program's page so that it shows one text on every load.
 const SECOND = '1797854400';
 const [programPage, floorPage, sitePath, replayProfile, ...runner] = process.argv.slice(2);
@@ -247,8 +248,7 @@ try {
       await waitForControl(engine);
       const local = await timeLocalLoads(engine);
       // Only the DevTools protocol can slow a worker's network.
-      const returning =
-        engine.devTools === undefined ? undefined : await timeReturningLoads(engine);
+      const returning = engine.can.devTools ? await timeReturningLoads(engine) : undefined;
       console.log('');
       printFigures(engine.version, local, returning);
     } finally {
