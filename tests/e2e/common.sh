@@ -6,6 +6,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 runner=()
+# No locale of the caller's reaches a script: a row that depends on one names it.
+unset "${!LC_@}" LANG
 
 # Each golden profile in golden/ sits beside the generator values that give it; the unit tests
 # of the run sequence read the same files.
@@ -74,3 +76,9 @@ check_run() {
 }
 
 finish() { exit $((failures > 0)); }
+# The system's Python, where there is one: a wrapper such as pyenv's would start a shell of its own
+# on the program's standard error. Started in the C locale, Python coerces it to C.UTF-8 and hands
+# that to what it starts (PEP 538), unless LC_ALL is set or PYTHONCOERCECLOCALE=0.
+python=/usr/bin/python3
+[ -x "$python" ] || python=$(command -v python3 || true)
+nonblocking=("$python" "$(dirname "${BASH_SOURCE[0]}")/nonblocking.py")

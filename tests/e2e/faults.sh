@@ -76,11 +76,6 @@ launched_run() {
 }
 
 write_fault_inputs
-# The system's Python, where there is one: a wrapper such as pyenv's would start a shell of its own
-# on the program's standard error.
-python=/usr/bin/python3
-[ -x "$python" ] || python=$(command -v python3 || true)
-nonblocking=("$python" "$(dirname "$0")/nonblocking.py")
 
 # Reads what arrives on standard input 64 bytes at a time, 10 ms apart, as a slow reader does.
 read_slowly() {
@@ -102,6 +97,11 @@ milliseconds() { echo $(($(date +%s%N) / 1000000)); }
 
 # name | platforms | standard output | standard input | arguments | environment
 #
+# The environment is what a row sets, on no locale variable of the caller's. The module's launcher
+# shows UTF-8 on a terminal under a UTF-8 locale, so the terminal row keeps the C locale, and keeps
+# Python from coercing it: there every platform writes the program's own bytes, whatever the
+# second's character.
+#
 # Rows that mean nothing on Windows leave it out: /dev/full and a pipe whose reader has gone have
 # no Windows counterpart that wine passes through as such (wine turns both into ordinary write
 # failures, which the closed stream and NUL rows cover), and locales do not change a Windows
@@ -113,7 +113,7 @@ rows=(
   "output closed|linux windows|closed|typed|none|none"
   "output to a full non-blocking pipe whose reader starts 0.4 s late|linux|nonblocking_late|typed|none|none"
   "output to a non-blocking pipe with 300 bytes free, read 64 bytes every 10 ms|linux|nonblocking_slow|typed|none|none"
-  "output to a non-blocking terminal stopped for 0.5 s|linux|nonblocking_paused|typed|none|none"
+  "output to a non-blocking terminal stopped for 0.5 s|linux|nonblocking_paused|typed|none|LC_ALL=C PYTHONCOERCECLOCALE=0"
   "non-blocking input: blanks, then a character 0.6 s later|linux|file|nonblocking_typed_late|none|none"
   "input from /dev/null|linux windows|file|devnull|none|none"
   "input closed|linux windows|file|closed|none|none"
@@ -151,7 +151,8 @@ run_row() {
   esac
   [ "$input" = nonblocking_typed_late ] && launch_through=("${nonblocking[@]}" exec 0 --)
   (
-    [ "$environment" != none ] && export "${environment?}"
+    # shellcheck disable=SC2086
+    [ "$environment" != none ] && export $environment
     redirect_streams "$input" "$output"
     case $output in
       gone)

@@ -95,7 +95,7 @@ if command -v script >/dev/null && command -v iconv >/dev/null; then
   for row in "${terminal_runs[@]}"; do
     IFS='|' read -r name locale encoding <<<"$row"
     name="on a terminal, $name"
-    timeout 20 script -qec "echo x | env -u LC_ALL -u LC_CTYPE -u LANG $locale $host_command" \
+    timeout 20 script -qec "echo x | env $locale $host_command" \
       /dev/null </dev/null >"$work/terminal" 2>"$work/err"
     status=$?
     tr -d '\r' <"$work/terminal" >"$work/out"
@@ -105,15 +105,23 @@ if command -v script >/dev/null && command -v iconv >/dev/null; then
 else
   echo "skipped the terminal rows: script (util-linux) or iconv is missing"
 fi
-# A non-blocking terminal under a UTF-8 locale, stopped for half a second, shows the whole run once;
-# one that hangs up at once, or after a moment, leaves the status 0.
-python=$(command -v python3 || true)
+# A non-blocking terminal stopped for half a second shows the whole run once, in the locale's
+# encoding: the C locale, which Python would coerce to UTF-8 for the launcher, is kept uncoerced.
+# One that hangs up at once, or after a moment, leaves the status 0.
+paused_runs=(
+  "the C locale|LC_ALL=C PYTHONCOERCECLOCALE=0|WINDOWS-1252"
+  "a UTF-8 locale|LANG=C.UTF-8|UTF-8"
+)
 if [ -n "$python" ]; then
-  nonblocking=("$python" "$(dirname "$0")/nonblocking.py")
-  iconv -f WINDOWS-1252 -t UTF-8 "$work/e_acute" >"$work/expected"
-  LANG=C.UTF-8 timeout 20 "${nonblocking[@]}" paused-terminal 500 -- node "$held_clock_host" \
-    "$launcher" "$module" "$e_acute_second" <<<x >"$work/out" 2>"$work/err"
-  check_run "a non-blocking UTF-8 terminal stopped for 0.5 s" $? "$work/expected"
+  for row in "${paused_runs[@]}"; do
+    IFS='|' read -r name locale encoding <<<"$row"
+    iconv -f WINDOWS-1252 -t "$encoding" "$work/e_acute" >"$work/expected"
+    # shellcheck disable=SC2086
+    env $locale timeout 20 "${nonblocking[@]}" paused-terminal 500 -- node "$held_clock_host" \
+      "$launcher" "$module" "$e_acute_second" <<<x >"$work/out" 2>"$work/err"
+    check_run "a non-blocking terminal under $name stopped for 0.5 s shows $encoding" $? \
+      "$work/expected"
+  done
   for hang_up in "C.UTF-8 0" "C.UTF-8 300" "C 30" "C 300"; do
     read -r locale milliseconds <<<"$hang_up"
     LANG=$locale timeout 20 "${nonblocking[@]}" hung-up-terminal "$milliseconds" -- \
