@@ -143,11 +143,11 @@ export async function runModule(bytes, { args = ['quillmoor'], preopens = {}, he
 
 const launched =
   process.argv[1] && realpathSync(process.argv[1]) === fileURLToPath(import.meta.url);
-// Whether a descriptor is a terminal that has hung up: still a character device, but one that no
-// longer answers as a terminal.
-function hungUp(descriptor) {
+
+// Whether a descriptor is a character device, as a terminal is, hung up or not.
+function isCharacterDevice(descriptor) {
   try {
-    return fstatSync(descriptor).isCharacterDevice() && !isatty(descriptor);
+    return fstatSync(descriptor).isCharacterDevice();
   } catch {
     return false;
   }
@@ -156,9 +156,13 @@ function hungUp(descriptor) {
 if (launched) {
   const bytes = await readFile(new URL('./quillmoor.wasm', import.meta.url));
   process.exitCode = await runModule(bytes);
-  // Node 20 aborts at exit when it can't give back the settings of a terminal that has hung up,
-  // and leaves a closed descriptor alone. The program has written all it will by now.
-  for (const descriptor of [0, 1, 2].filter(hungUp)) {
-    closeSync(descriptor);
+  // Node 20 gives a terminal back its settings at exit, and aborts when the terminal has hung up
+  // by then, which it can do at any moment up to the last: a closed descriptor it leaves alone.
+  // The program has written all it will, and elsewhere than on Windows, whose console Node writes
+  // later, the launcher has changed no terminal's settings.
+  if (process.platform !== 'win32') {
+    for (const descriptor of [0, 1, 2].filter(isCharacterDevice)) {
+      closeSync(descriptor);
+    }
   }
 }

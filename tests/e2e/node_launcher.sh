@@ -106,12 +106,20 @@ else
   echo "skipped the terminal rows: script (util-linux) or iconv is missing"
 fi
 # A non-blocking terminal stopped for half a second shows the whole run once, in the locale's
-# encoding: the C locale, which Python would coerce to UTF-8 for the launcher, is kept uncoerced.
-# One that hangs up at once, or after a moment, leaves the status 0.
+# encoding. One that hangs up at once, after a moment, or as Node exits (hang_up_at_exit.mjs, which
+# holds the exit until it has) leaves the status 0, whether the launcher writes the terminal as
+# UTF-8 or leaves it to Node's WASI. The C locale, which Python would coerce to UTF-8 for the
+# launcher, is kept uncoerced.
 paused_runs=(
   "the C locale|LC_ALL=C PYTHONCOERCECLOCALE=0|WINDOWS-1252"
   "a UTF-8 locale|LANG=C.UTF-8|UTF-8"
 )
+hang_ups=(
+  "LANG=C.UTF-8|0" "LANG=C.UTF-8|300" "LANG=C.UTF-8|exit"
+  "LC_ALL=C PYTHONCOERCECLOCALE=0|30" "LC_ALL=C PYTHONCOERCECLOCALE=0|300"
+  "LC_ALL=C PYTHONCOERCECLOCALE=0|exit"
+)
+hang_up_at_exit=$(realpath "$(dirname "$0")/hang_up_at_exit.mjs")
 if [ -n "$python" ]; then
   for row in "${paused_runs[@]}"; do
     IFS='|' read -r name locale encoding <<<"$row"
@@ -122,11 +130,19 @@ if [ -n "$python" ]; then
     check_run "a non-blocking terminal under $name stopped for 0.5 s shows $encoding" $? \
       "$work/expected"
   done
-  for hang_up in "C.UTF-8 0" "C.UTF-8 300" "C 30" "C 300"; do
-    read -r locale milliseconds <<<"$hang_up"
-    LANG=$locale timeout 20 "${nonblocking[@]}" hung-up-terminal "$milliseconds" -- \
-      node "$launcher" < <(sleep 0.6; echo x) >/dev/null 2>"$work/err"
-    check_run "a terminal under LANG=$locale that hangs up after $milliseconds ms" $?
+  for row in "${hang_ups[@]}"; do
+    IFS='|' read -r locale when <<<"$row"
+    if [ "$when" = exit ]; then
+      # shellcheck disable=SC2086
+      env $locale timeout 20 "${nonblocking[@]}" hung-up-terminal 10000 -- \
+        node --import "$hang_up_at_exit" "$launcher" <<<x >/dev/null 2>"$work/err"
+      check_run "a terminal under $locale that hangs up as Node exits" $?
+    else
+      # shellcheck disable=SC2086
+      env $locale timeout 20 "${nonblocking[@]}" hung-up-terminal "$when" -- \
+        node "$launcher" < <(sleep 0.6; echo x) >/dev/null 2>"$work/err"
+      check_run "a terminal under $locale that hangs up after $when ms" $?
+    fi
   done
 else
   echo "skipped the non-blocking and hung-up terminal rows: python3 is missing"

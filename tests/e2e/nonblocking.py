@@ -14,14 +14,15 @@
       showed anything while it was stopped.
   nonblocking.py hung-up-terminal MILLISECONDS -- COMMAND...
       Runs the command with its standard output on a terminal that hangs up (its controlling
-      side closes) after the given time, so that every later write fails. Exits with the
-      command's status.
+      side closes) after the given time, or at once on SIGUSR1, so that every later write
+      fails. Exits with the command's status.
 """
 
 import fcntl
 import os
 import pty
 import select
+import signal
 import subprocess
 import sys
 import termios
@@ -75,17 +76,30 @@ def paused_terminal(milliseconds, command):
     sys.exit(status)
 
 
+class HangUpNow(Exception):
+    pass
+
+
+def hang_up_now(_signal, _frame):
+    raise HangUpNow
+
+
 def hung_up_terminal(milliseconds, command):
     controller, terminal = pty.openpty()
+    signal.signal(signal.SIGUSR1, hang_up_now)
     child = subprocess.Popen(command, stdout=terminal)
     os.close(terminal)
     deadline = time.monotonic() + milliseconds / 1000
-    while (left := deadline - time.monotonic()) > 0:
-        if select.select([controller], [], [], left)[0]:
-            try:
-                os.read(controller, 4096)
-            except OSError:
-                break
+    try:
+        while (left := deadline - time.monotonic()) > 0:
+            if select.select([controller], [], [], left)[0]:
+                try:
+                    os.read(controller, 4096)
+                except OSError:
+                    break
+    except HangUpNow:
+        pass
+    signal.signal(signal.SIGUSR1, signal.SIG_IGN)
     os.close(controller)
     sys.exit(child.wait())
 
