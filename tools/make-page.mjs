@@ -7,15 +7,15 @@
 // the Asyncified module as the text of its import quillmoor:module, in base64. The page fails to
 // build above its weight budget, gzipped. With --site-page, the site's copy of the page is made
 // too, the same page marked data-site, whose script then joins the site; its theme colours come
-// from the site's manifest.
+// from the site's manifest. The depfile names, for the build, every module that the script bundles.
 // Usage: node make-page.mjs --wasm-opt PATH --module NAMED.wasm --waiting FUNCTION... \
 //          --template PAGE.html.in --style PAGE.css --description TEXT --manifest MANIFEST \
-//          --asyncified OUT.wasm --budget BYTES --output PAGE.html [--site-page INDEX.html] \
-//          ENTRY.mjs
+//          --asyncified OUT.wasm --budget BYTES --output PAGE.html --depfile PAGE.d \
+//          [--site-page INDEX.html] ENTRY.mjs
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
-import { basename } from 'node:path';
+import { basename, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
 import { gzipSync } from 'node:zlib';
 
@@ -31,6 +31,7 @@ const { values: options, positionals: entries } = parseArgs({
     asyncified: { type: 'string' },
     budget: { type: 'string' },
     output: { type: 'string' },
+    depfile: { type: 'string' },
     manifest: { type: 'string' },
     'site-page': { type: 'string' },
   },
@@ -43,6 +44,24 @@ function fail(message) {
 
 if (options.waiting === undefined) {
   fail('no --waiting function is given: the read would trap at its first wait');
+}
+const required = [
+  'wasm-opt',
+  'module',
+  'template',
+  'style',
+  'description',
+  'manifest',
+  'asyncified',
+  'budget',
+  'output',
+  'depfile',
+];
+for (const name of required.filter((name) => options[name] === undefined)) {
+  fail(`--${name} is not given`);
+}
+if (!/^[1-9][0-9]*$/.test(options.budget)) {
+  fail(`the budget is a number of bytes, not ${options.budget}`);
 }
 if (entries.length !== 1) {
   fail(`one entry module is needed, not ${entries.length}`);
@@ -91,6 +110,7 @@ const bundled = await esbuild
     plugins: [programModule],
     legalComments: 'none',
     write: false,
+    metafile: true,
     logLevel: 'silent',
   })
   .catch((failure) => fail(`esbuild failed: ${failure.message}`));
@@ -147,3 +167,17 @@ writeFileSync(`${options.output}.sha256`, `${digest}  ${basename(options.output)
 if (options['site-page'] !== undefined) {
   writeFileSync(options['site-page'], pageOf(true));
 }
+
+// The bundled modules, as a Makefile rule of the page, the build's first output; the Asyncified
+// module is made here, so it is no input of its own. Paths are absolute, with their blanks escaped.
+const asMakePath = (path) =>
+  resolve(path)
+    .replace(/([ #])/g, '\\$1')
+    .replaceAll('$', '$$$$');
+const bundledModules = Object.keys(bundled.metafile.inputs)
+  .map((path) => resolve(path))
+  .filter((path) => path !== resolve(options.asyncified));
+writeFileSync(
+  options.depfile,
+  `${asMakePath(options.output)}: ${bundledModules.map(asMakePath).join(' \\\n  ')}\n`,
+);
