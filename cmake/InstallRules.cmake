@@ -24,15 +24,15 @@ if(WIN32)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt DESTINATION . COMPONENT program)
 elseif(CMAKE_SYSTEM_NAME STREQUAL "WASI")
-  # The npm package: the module and the launcher that Node runs it with side by side, with the
-  # module the launcher shares with the page, the package's manifest, the man page, the README and
-  # the licence.
+  # The npm package: the module, the launcher that Node runs it with in node/, what the launcher
+  # shares with the page in shared/, the package's manifest, the man page, the README and the
+  # licence.
   configure_file(${PROJECT_SOURCE_DIR}/packaging/package.json.in
                  ${PROJECT_BINARY_DIR}/packaging/package.json @ONLY)
   install(TARGETS quillmoor RUNTIME DESTINATION . COMPONENT program)
-  install(PROGRAMS app/node/quillmoor.mjs DESTINATION . COMPONENT program)
-  install(FILES ${PROJECT_BINARY_DIR}/packaging/package.json app/node/preview1.mjs doc/quillmoor.6
-                README.md LICENSE
+  install(PROGRAMS app/node/quillmoor.mjs DESTINATION node COMPONENT program)
+  install(DIRECTORY app/shared DESTINATION . COMPONENT program)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/package.json doc/quillmoor.6 README.md LICENSE
           DESTINATION . COMPONENT program)
 elseif(QUILLMOOR_STATIC_PROGRAM)
   # The static archive: the program, its man page, the licence and a short README side by side,

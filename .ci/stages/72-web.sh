@@ -46,14 +46,14 @@ stage_web() {
   [[ "$out" == *"$prompt" ]] || fault "the installed quillmoor printed: $out"
   echo "the installed quillmoor prints a profile and ends on a typed character"
   local seconds=4240408716
-  node tests/e2e/held_clock.mjs "$installed/quillmoor.mjs" "$installed/quillmoor.wasm" "$seconds" \
-    <<<x >"$work/npm-held.out"
+  node tests/e2e/held_clock.mjs "$installed/node/quillmoor.mjs" "$installed/quillmoor.wasm" \
+    "$seconds" <<<x >"$work/npm-held.out"
   "${runner[@]}" "$replay" musl "$seconds" --framed </dev/null >"$work/npm-held.expected"
   cmp "$work/npm-held.out" "$work/npm-held.expected" ||
     fault "the installed package's profile at second $seconds is not musl's"
   echo "at second $seconds the installed package prints musl's profile of that second"
   local e_acute_second=1797854404
-  script -qec "echo x | LANG=C.UTF-8 node tests/e2e/held_clock.mjs $installed/quillmoor.mjs \
+  script -qec "echo x | LANG=C.UTF-8 node tests/e2e/held_clock.mjs $installed/node/quillmoor.mjs \
     $installed/quillmoor.wasm $e_acute_second" /dev/null </dev/null >"$work/npm-terminal.out"
   grep -q $'Harjel\xC3\xA9' "$work/npm-terminal.out" ||
     fault "the installed launcher shows no é on a UTF-8 terminal at second $e_acute_second"

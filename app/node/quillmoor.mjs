@@ -1,16 +1,18 @@
 #!/usr/bin/env node
-// Runs Quillmoor's WebAssembly module, quillmoor.wasm beside this file, under Node's WASI. The
-// module is the program itself: it reads standard input and writes standard output as raw bytes,
-// in Windows-1252, and it ends with the program's own status, 0. On a terminal that takes UTF-8
-// (a UTF-8 locale, or any console on Windows) the launcher shows those bytes as UTF-8, so that the
-// e acute shows as one, as the Windows build does by setting its console's code page; anywhere
-// else the bytes go out as they stand. Like the program, the launcher ignores its arguments. It
-// needs Node 20 or later and nothing else.
+// Runs Quillmoor's WebAssembly module, quillmoor.wasm in the folder above this one (the npm
+// package's, or the build's), under Node's WASI, with what it shares with the page in shared/,
+// beside this folder. The module is the program itself: it reads standard input and writes standard
+// output as raw bytes, in Windows-1252, and it ends with the program's own status, 0. On a terminal
+// that takes UTF-8 (a UTF-8 locale, or any console on Windows) the launcher shows those bytes as
+// UTF-8, so that the e acute shows as one, as the Windows build does by setting its console's code
+// page; anywhere else the bytes go out as they stand. Like the program, the launcher ignores its
+// arguments. It needs Node 20 or later and nothing else.
 import { readFile } from 'node:fs/promises';
 import { closeSync, fstatSync, realpathSync, writeSync } from 'node:fs';
 import { isatty } from 'node:tty';
 import { fileURLToPath } from 'node:url';
-import { CLOCK, ERRNO, heldNanoseconds } from './preview1.mjs';
+import { CLOCK, ERRNO } from '../shared/preview1.mjs';
+import { heldNanoseconds } from '../shared/replay-clock.mjs';
 
 // Node 20 warns that WASI is experimental as soon as it is used. That warning says nothing to the
 // person who runs the program, so it alone is kept off the screen while WASI is loaded and set up;
@@ -154,7 +156,7 @@ function isCharacterDevice(descriptor) {
 }
 
 if (launched) {
-  const bytes = await readFile(new URL('./quillmoor.wasm', import.meta.url));
+  const bytes = await readFile(new URL('../quillmoor.wasm', import.meta.url));
   process.exitCode = await runModule(bytes);
   // Node 20 gives a terminal back its settings at exit, and aborts when the terminal has hung up
   // by then, which it can do at any moment up to the last: a closed descriptor it leaves alone.

@@ -4,7 +4,8 @@
 // base64 as quillmoor:module, so that the page is one file that works from a static host and from
 // a double-click alike.
 import moduleText from 'quillmoor:module';
-import { heldNanoseconds, LAST_SECOND, NANOSECONDS_PER_SECOND } from '../node/preview1.mjs';
+import { NANOSECONDS_PER_SECOND } from '../shared/preview1.mjs';
+import { heldNanoseconds, LAST_SECOND } from '../shared/replay-clock.mjs';
 import { createConsole } from './console.mjs';
 import { offerKeeping } from './keep.mjs';
 import { joinSite } from './site.mjs';

@@ -5,7 +5,13 @@
 // runProgram, which waits for a line and then rewinds the stack into the same read. That works in
 // every browser that runs WebAssembly, where JSPI (WebAssembly.Suspending) is in some only.
 
-import { CLOCK, ERRNO, FILETYPE, NANOSECONDS_PER_MILLISECOND, RIGHTS } from '../node/preview1.mjs';
+import {
+  CLOCK,
+  ERRNO,
+  FILETYPE,
+  NANOSECONDS_PER_MILLISECOND,
+  RIGHTS,
+} from '../shared/preview1.mjs';
 
 // Every right but seeking and telling, which a terminal doesn't have either.
 const TERMINAL_RIGHTS = RIGHTS.ALL & ~(RIGHTS.FD_SEEK | RIGHTS.FD_TELL);

@@ -6,7 +6,8 @@
 # a terminal under a UTF-8 locale it shows the program's Windows-1252 as UTF-8; anywhere else the
 # bytes are the program's own.
 # Usage: node_launcher.sh RUNNER LAUNCHER MODULE REPLAY_PROFILE
-#   RUNNER runs the replay tool, a module of the same build; the launcher finds MODULE beside it.
+#   RUNNER runs the replay tool, a module of the same build; the launcher finds MODULE in the
+#   folder above its own.
 set -u
 launcher=$2
 module=$3

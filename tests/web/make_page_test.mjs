@@ -59,7 +59,7 @@ describe('make-page.mjs', () => {
     for (const module of ['page.mjs', 'console.mjs', 'wasi.mjs']) {
       assert.ok(inputs.includes(source(`app/web/${module}`)), module);
     }
-    assert.ok(inputs.includes(source('app/node/preview1.mjs')), "the hosts' shared module");
+    assert.ok(inputs.includes(source('app/shared/preview1.mjs')), "the hosts' shared module");
     assert.ok(!inputs.some((input) => input.endsWith('.wasm')), inputs.join(' '));
   });
 });

@@ -3,7 +3,7 @@
 // Usage: node --test quillmoor_test.mjs
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { ERRNO } from '../../app/node/preview1.mjs';
+import { ERRNO } from '../../app/shared/preview1.mjs';
 import { localeIsUtf8, utf8TerminalWrite, writeAll } from '../../app/node/quillmoor.mjs';
 
 // A terminal that takes at most `most` bytes a write, refuses every other write as full, and
