@@ -152,8 +152,9 @@ function timeLocalLoads(engine) {
 }
 
 // A DevTools session on the site's running worker. The worker's own fetches go through its
-// target, not the page's, so a network that the page alone is given never slows them. While a
-// session is attached the worker is kept running.
+// target, not the page's, so a network that the page alone is given never slows them (see
+// https://github.com/ChromeDevTools/devtools-protocol/issues/102). While a session is attached
+// the worker is kept running.
 async function attachToWorker(engine) {
   const browser = engine.puppeteerPage().browser();
   const isWorker = (target) => target.type() === 'service_worker';

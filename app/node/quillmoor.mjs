@@ -159,7 +159,8 @@ if (launched) {
   const bytes = await readFile(new URL('../quillmoor.wasm', import.meta.url));
   process.exitCode = await runModule(bytes);
   // Node 20 gives a terminal back its settings at exit, and aborts when the terminal has hung up
-  // by then, which it can do at any moment up to the last: a closed descriptor it leaves alone.
+  // by then (https://github.com/nodejs/node/issues/51519), which it can do at any moment up to
+  // the last: a closed descriptor it leaves alone.
   // The program has written all it will, and elsewhere than on Windows, whose console Node writes
   // later, the launcher has changed no terminal's settings.
   if (process.platform !== 'win32') {

@@ -1,7 +1,8 @@
 // The page as an app on a static host. The site's copy of the page, index.html, is marked
 // data-site; served over HTTP or HTTPS it links the site's manifest and touch icon and registers
 // the worker that keeps the site for use offline. The page alone, and any page opened from a file,
-// asks for nothing beyond itself: a manifest link in a file's markup fails in Chromium.
+// asks for nothing beyond itself: Chromium fetches a linked manifest with CORS, which a file://
+// page can't use, and logs the refusal as an error.
 import { NOT_KEPT, START_NEW_RELEASE } from './offline.mjs';
 import { MANIFEST, TOUCH_ICON, WORKER } from './site_files.mjs';
 

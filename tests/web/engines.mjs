@@ -153,7 +153,8 @@ async function puppeteerEngine(launchOptions, { dark = false } = {}) {
     // The methods of the capabilities; startEngine keeps those that the entry declares.
     consoleErrors: () => consoleErrors,
     // Lets pages of the origin read and write the clipboard without asking; writeText asks for
-    // the sanitized write, a permission of its own.
+    // the sanitized write, a permission of its own, which clipboard-write doesn't grant. See
+    // https://github.com/puppeteer/puppeteer/issues/10211.
     grantClipboard: (origin) =>
       browser
         .defaultBrowserContext()
@@ -257,7 +258,8 @@ export async function poll(read, condition = Boolean) {
 // test ends.
 async function webDriverEngine(label, driverPath, capabilities, environment = {}) {
   const port = await freePort();
-  // The driver listens on the loopback address alone: on localhost, libsoup can pick IPv6 first.
+  // The driver listens on the loopback address alone: on localhost, libsoup can pick IPv6 first
+  // and bind WebKitWebDriver to ::1 (https://github.com/tauri-apps/tauri/issues/3815).
   const driver = spawn(driverPath, [`--port=${port}`, '--host=127.0.0.1'], {
     stdio: ['ignore', 'ignore', 'inherit'],
     detached: true,
@@ -311,8 +313,8 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
     (await call('POST', `${session}/element`, { using: 'css selector', value: selector }))[
       ELEMENT_KEY
     ];
-  // A load that runs out of time leaves its tab loading, and the driver waits for that load at
-  // every command after it: the tab gives way to a new one, and the navigation still fails.
+  // A load that runs out of time leaves its tab loading, and WebKitWebDriver (2.50) waits for that
+  // load at every command after it: the tab gives way to a new one, and the navigation still fails.
   const navigation = async (path, body) => {
     try {
       await call('POST', `${session}${path}`, body);
@@ -366,9 +368,9 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
       });
     },
     setViewport: (width, height) => call('POST', `${session}/window/rect`, { width, height }),
-    // Without compositing, WebKit takes a screenshot at the next repaint, and a page whose field
-    // is hidden has no blinking caret to repaint it: an unseen change of opacity repaints it
-    // while the screenshot is taken.
+    // Without compositing (MiniBrowser under xvfb), WebKitGTK 2.50's driver takes a screenshot at
+    // the next repaint, and a page whose field is hidden has no blinking caret to repaint it: an
+    // unseen change of opacity repaints it while the screenshot is taken.
     async screenshot(path) {
       const { writeFile } = await import('node:fs/promises');
       const repaint = `window.quillmoorRepaint = setInterval(() => {

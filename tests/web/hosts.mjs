@@ -12,12 +12,13 @@
 // (strip-slash serves the folder's index.html there, and sends the slash away).
 //
 // What may surprise:
-// - Debian's /etc/nginx/mime.types has no .webmanifest, so nginx serves the manifest as
-//   application/octet-stream.
+// - Debian's /etc/nginx/mime.types (nginx 1.22) has no .webmanifest, so nginx serves the
+//   manifest as application/octet-stream. See https://github.com/nginx/nginx/pull/729.
 // - Apache compresses pages (mod_deflate, enabled by default) and gives each compressed answer an
 //   ETag ending in -gzip, which it never matches again; as a failed If-None-Match outweighs
 //   If-Modified-Since, a browser's revalidation of a page always gets the whole page, never a
-//   304. nginx weakens its ETag when it compresses (W/"...") and still answers 304.
+//   304 (https://bz.apache.org/bugzilla/show_bug.cgi?id=45023). nginx weakens its ETag when it
+//   compresses (W/"...") and still answers 304.
 // - Python's http.server sends Last-Modified but no ETag, and speaks HTTP/1.0, a connection a
 //   request.
 // - Run as root, the three servers serve as www-data, which lighttpd already is when it opens its

@@ -107,8 +107,9 @@ describe(`Lighthouse in ${engineName}`, () => {
     for (const id of PAGE_AUDITS) {
       const audit = lhr.audits[id];
       if (id === 'render-blocking-resources' && audit?.scoreDisplayMode === 'error') {
-        // A Lighthouse older than the browser can fail to read its trace; the requests then say
-        // what blocks the first paint.
+        // A Lighthouse older than the browser can fail to read its trace, as 12.2.3 fails on
+        // Chromium 156's ("Cannot read properties of undefined (reading 'frame_sequence')"); the
+        // requests then say what blocks the first paint.
         console.log(`note: Lighthouse can't judge ${id} here: ${audit.errorMessage}`);
         const blocking = lhr.audits['network-requests'].details.items.filter((request) =>
           BLOCKING_TYPES.includes(request.resourceType),

@@ -296,8 +296,8 @@ describe(`the site in ${engineName}: a new release at the next launch`, () => {
 
 describe(`the site in ${engineName}: two releases on one origin`, () => {
   // Each folder updates online in turn, and each update must leave the other folder's release
-  // kept; then both run offline. WebKitGTK finds no update for a folder that it has opened
-  // offline since, so no folder is opened offline before it updates.
+  // kept; then both run offline. WebKitGTK (2.50) finds no update for a folder that it has
+  // opened offline since, so no folder is opened offline before it updates.
   for (const [what, first, second] of [
     ['in /v1/ and /v2/', 'v1/', 'v2/'],
     ['at the root and in a folder', '', FOLDER],
