@@ -10,16 +10,17 @@ cmake --preset web >/dev/null
 cmake --build --preset web --target quillmoor startup_floor >/dev/null
 
 source bench/common.sh
-# The launcher runs the quillmoor.wasm beside it, so each module gets a folder and a launcher of
-# its own.
-mkdir "$work/program" "$work/floor"
-cp build/web/quillmoor.mjs "$work/program/"
-cp build/web/quillmoor.mjs "$work/floor/"
+# The launcher runs the quillmoor.wasm a folder above its own, as the package lays them out, so
+# each module gets a copy of that layout.
+for copy in program floor; do
+  mkdir "$work/$copy"
+  cp -r build/web/node build/web/shared "$work/$copy/"
+done
 cp build/web/quillmoor.wasm "$work/program/quillmoor.wasm"
 cp build/web/startup_floor.wasm "$work/floor/quillmoor.wasm"
 
-program_ms=$(median_ms "node $work/program/quillmoor.mjs" 100 10)
-floor_ms=$(median_ms "node $work/floor/quillmoor.mjs" 100 10)
+program_ms=$(median_ms "node $work/program/node/quillmoor.mjs" 100 10)
+floor_ms=$(median_ms "node $work/floor/node/quillmoor.mjs" 100 10)
 program_bytes=$(wc -c <"$work/program/quillmoor.wasm")
 floor_bytes=$(wc -c <"$work/floor/quillmoor.wasm")
 

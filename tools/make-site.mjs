@@ -22,21 +22,20 @@ import {
   WORKER,
 } from '../app/web/site_files.mjs';
 
+const NAMES = [
+  'site',
+  'manifest',
+  'description',
+  'icon',
+  'touch-icon',
+  'worker',
+  'archive',
+  'prefix',
+  'epoch',
+  'budget',
+];
 const { values: options } = parseArgs({
-  options: Object.fromEntries(
-    [
-      'site',
-      'manifest',
-      'description',
-      'icon',
-      'touch-icon',
-      'worker',
-      'archive',
-      'prefix',
-      'epoch',
-      'budget',
-    ].map((name) => [name, { type: 'string' }]),
-  ),
+  options: Object.fromEntries(NAMES.map((name) => [name, { type: 'string' }])),
 });
 
 function fail(message) {
@@ -44,8 +43,9 @@ function fail(message) {
   process.exit(1);
 }
 
-for (const [name, value] of Object.entries(options)) {
-  if (value === undefined) {
+// parseArgs leaves out an option that isn't given, so each is looked for by name.
+for (const name of NAMES) {
+  if (options[name] === undefined) {
     fail(`--${name} is not given`);
   }
 }
