@@ -6,11 +6,11 @@
 // than its budget.
 // Usage: node make-site.mjs --site DIR --manifest MANIFEST --description TEXT --icon ICON.svg \
 //          --touch-icon ICON.png --worker ENTRY.mjs --archive SITE.tar.gz --prefix NAME \
-//          --epoch SECONDS --budget BYTES
+//          --epoch SECONDS --budget BYTES --depfile SITE.d
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
-import { basename, join } from 'node:path';
+import { basename, join, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
 import { gzipSync } from 'node:zlib';
 import {
@@ -33,6 +33,7 @@ const NAMES = [
   'prefix',
   'epoch',
   'budget',
+  'depfile',
 ];
 const { values: options } = parseArgs({
   options: Object.fromEntries(NAMES.map((name) => [name, { type: 'string' }])),
@@ -98,6 +99,7 @@ const worker = await esbuild
     plugins: [siteFacts],
     legalComments: 'none',
     write: false,
+    metafile: true,
     logLevel: 'silent',
   })
   .catch((failure) => fail(`esbuild failed: ${failure.message}`));
@@ -131,5 +133,18 @@ if (archive.length > Number(options.budget)) {
   fail(`the site weighs ${archive.length} bytes gzipped, above its budget of ${options.budget}`);
 }
 writeFileSync(options.archive, archive);
+// The worker's modules, as a Makefile rule of the archive, the build's first output; the site's
+// facts are made here, so they are no input. Paths are absolute, with their blanks escaped.
+const asMakePath = (path) =>
+  resolve(path)
+    .replace(/([ #])/g, '\\$1')
+    .replaceAll('$', '$$$$');
+const bundledModules = Object.keys(worker.metafile.inputs).filter(
+  (path) => !path.startsWith('facts:'),
+);
+writeFileSync(
+  options.depfile,
+  `${asMakePath(options.archive)}: ${bundledModules.map(asMakePath).join(' \\\n  ')}\n`,
+);
 const digest = createHash('sha256').update(archive).digest('hex');
 writeFileSync(`${options.archive}.sha256`, `${digest}  ${basename(options.archive)}\n`);
