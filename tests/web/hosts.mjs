@@ -32,10 +32,9 @@ import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { pause } from './engines.mjs';
+import { poll, POLL_LIMIT_MS } from './engines.mjs';
 
 const STATIC_HOST = join(dirname(fileURLToPath(import.meta.url)), 'static_host.mjs');
-const LISTEN_LIMIT_MS = 10000;
 
 // Where a program is: on the PATH, or in the sbin folders that a user's PATH may lack.
 function programPath(name) {
@@ -173,15 +172,14 @@ async function run(command, args, port, own) {
       rmSync(own, { recursive: true, force: true });
     })());
   try {
-    for (const started = Date.now(); !(await connects(port)); await pause(20)) {
-      if (exit !== undefined) {
-        const log = join(own, 'error.log');
-        const logged = existsSync(log) ? readFileSync(log, 'utf8').slice(-2000) : '';
-        throw new Error(`${command} ended (${exit}) before it listened: ${said}${logged}`);
-      }
-      if (Date.now() - started > LISTEN_LIMIT_MS) {
-        throw new Error(`${command} did not listen on port ${port} within ${LISTEN_LIMIT_MS} ms`);
-      }
+    await poll(async () => exit !== undefined || (await connects(port)));
+    if (exit !== undefined) {
+      const log = join(own, 'error.log');
+      const logged = existsSync(log) ? readFileSync(log, 'utf8').slice(-2000) : '';
+      throw new Error(`${command} ended (${exit}) before it listened: ${said}${logged}`);
+    }
+    if (!(await connects(port))) {
+      throw new Error(`${command} did not listen on port ${port} within ${POLL_LIMIT_MS} ms`);
     }
   } catch (failure) {
     await stop();

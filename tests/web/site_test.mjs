@@ -387,11 +387,10 @@ describe(`the site in ${engineName}: its cache`, () => {
     rmSync(join(root, FOLDER, 'quillmoor.svg'));
     const host = await serve('test', root);
     await engine.open(`${host.origin}/${FOLDER}?second=${HELD}`);
-    const said = () => engine.consoleErrors().find((error) => /can't be kept/.test(error));
-    for (const started = Date.now(); said() === undefined && Date.now() - started < 5000;) {
-      await pause(100);
-    }
-    assert.match(said() ?? '', /quillmoor\.svg: the host answered 404/);
+    const said = await poll(async () =>
+      engine.consoleErrors().find((error) => /can't be kept/.test(error)),
+    );
+    assert.match(said ?? '', /quillmoor\.svg: the host answered 404/);
     await stop(host);
   });
 });
