@@ -4,10 +4,10 @@
 // instrumenting only the functions that are on the stack while the program waits for a line, and
 // the names are then stripped. A warning from wasm-opt (a waiting function it can't find) fails.
 // The script is the page's entry module bundled with what it imports by esbuild, minified, with
-// the Asyncified module as the text of its import quillmoor:module, in base64. The page fails to
-// build above its weight budget, gzipped. With --site-page, the site's copy of the page is made
-// too, the same page marked data-site, whose script then joins the site; its theme colours come
-// from the site's manifest. The depfile names, for the build, every module that the script bundles.
+// the Asyncified module as the text of its import quillmoor:module, one character a byte. The
+// page fails to build above its weight budget, gzipped. With --site-page, the site's copy of the
+// page is made too, the same page marked data-site, whose script then joins the site; its theme
+// colours come from the site's manifest. The depfile names, for the build, every module that the script bundles.
 // Usage: node make-page.mjs --wasm-opt PATH --module NAMED.wasm --waiting FUNCTION... \
 //          --template PAGE.html.in --style PAGE.css --description TEXT --manifest MANIFEST \
 //          --asyncified OUT.wasm --budget BYTES --output PAGE.html --depfile PAGE.d \
@@ -93,20 +93,36 @@ if (transform.status !== 0 || transform.stderr !== '') {
   fail(`wasm-opt failed:\n${transform.stderr}`);
 }
 
-// The program's module, for the page's import of quillmoor:module.
+// The program's module, for the page's import of quillmoor:module: a placeholder in the bundle,
+// which the module's bytes then replace, each byte the character of its code. gzip packs that
+// text about 2 KB tighter than base64, and esbuild would escape the bytes its own way.
+const MODULE_PLACEHOLDER = 'quillmoor-module-bytes';
 const programModule = {
   name: 'program-module',
   setup(build) {
-    build.onResolve({ filter: /^quillmoor:module$/ }, () => ({ path: options.asyncified }));
+    build.onResolve({ filter: /^quillmoor:module$/ }, () => ({
+      path: options.asyncified,
+      namespace: 'program-module',
+    }));
+    build.onLoad({ filter: /.*/, namespace: 'program-module' }, () => ({
+      contents: `export default ${JSON.stringify(MODULE_PLACEHOLDER)};`,
+      loader: 'js',
+    }));
   },
 };
+// A string literal of the bytes that stays whole in an HTML script element: the HTML parser
+// turns a NUL into U+FFFD and a CR into a LF, and a "<" could start "</script" or "<!--".
+const ESCAPES = { '\\': '\\\\', '"': '\\"', '\n': '\\n', '\r': '\\r', '\0': '\\x00', '<': '\\x3c' };
+const literalOf = (bytes) =>
+  `"${Array.from(bytes, (byte) => String.fromCharCode(byte))
+    .map((character) => ESCAPES[character] ?? character)
+    .join('')}"`;
 const bundled = await esbuild
   .build({
     entryPoints: entries,
     bundle: true,
     minify: true,
     format: 'iife',
-    loader: { '.wasm': 'base64' },
     plugins: [programModule],
     legalComments: 'none',
     write: false,
@@ -114,7 +130,13 @@ const bundled = await esbuild
     logLevel: 'silent',
   })
   .catch((failure) => fail(`esbuild failed: ${failure.message}`));
-const script = bundled.outputFiles[0].text.trimEnd();
+const placeholders = bundled.outputFiles[0].text
+  .trimEnd()
+  .split(JSON.stringify(MODULE_PLACEHOLDER));
+if (placeholders.length !== 2) {
+  fail(`the bundle holds the module's place ${placeholders.length - 1} times, not once`);
+}
+const script = placeholders.join(literalOf(readFileSync(options.asyncified)));
 const text = (path) => readFileSync(path, 'utf8');
 const style = text(options.style);
 if (/<\/script/i.test(script) || /<\/style/i.test(style)) {
@@ -169,14 +191,14 @@ if (options['site-page'] !== undefined) {
 }
 
 // The bundled modules, as a Makefile rule of the page, the build's first output; the Asyncified
-// module is made here, so it is no input of its own. Paths are absolute, with their blanks escaped.
+// module, in its own namespace, is made here, so it is no input of its own. Paths are absolute, with their blanks escaped.
 const asMakePath = (path) =>
   resolve(path)
     .replace(/([ #])/g, '\\$1')
     .replaceAll('$', '$$$$');
 const bundledModules = Object.keys(bundled.metafile.inputs)
-  .map((path) => resolve(path))
-  .filter((path) => path !== resolve(options.asyncified));
+  .filter((path) => !path.startsWith(`${programModule.name}:`))
+  .map((path) => resolve(path));
 writeFileSync(
   options.depfile,
   `${asMakePath(options.output)}: ${bundledModules.map(asMakePath).join(' \\\n  ')}\n`,

@@ -1,8 +1,8 @@
 // The page: runs the program in the console on the live clock, or on the second that a replay
 // link holds, and once it ends offers a new run and the link that replays this one. The build
-// bundles this module and its imports into the page's one script, with the program's module in
-// base64 as quillmoor:module, so that the page is one file that works from a static host and from
-// a double-click alike.
+// bundles this module and its imports into the page's one script, with the program's module as
+// the text of quillmoor:module, one character a byte, so that the page is one file that works
+// from a static host and from a double-click alike.
 import moduleText from 'quillmoor:module';
 import { NANOSECONDS_PER_SECOND } from '../shared/preview1.mjs';
 import { heldNanoseconds, LAST_SECOND } from '../shared/replay-clock.mjs';
@@ -37,17 +37,8 @@ function secondOfLink(query) {
   return { second };
 }
 
-function moduleBytes() {
-  if (typeof Uint8Array.fromBase64 === 'function') {
-    return Uint8Array.fromBase64(moduleText);
-  }
-  const text = atob(moduleText);
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; ++i) {
-    bytes[i] = text.charCodeAt(i);
-  }
-  return bytes;
-}
+// The module's bytes, each the code of a character of its text.
+const moduleBytes = () => Uint8Array.from(moduleText, (character) => character.charCodeAt(0));
 
 function startPage() {
   const element = (id) => document.getElementById(id);
