@@ -168,6 +168,8 @@ async function run(command, args, port, own) {
     (stopping ??= (async () => {
       killGroup(child.pid);
       await ended;
+      // A server's own children (Apache's) may hold its socket a moment past its end.
+      await poll(async () => !(await connects(port)));
       running.delete(child.pid);
       rmSync(own, { recursive: true, force: true });
     })());
