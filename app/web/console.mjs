@@ -10,6 +10,10 @@ export function createConsole(output, form, field) {
   const encoder = new TextEncoder();
   let typed = new Uint8Array(0);
   let inputArrived = null;
+  let inputEnded = false;
+  // A person on a touch screen taps the field to type: focusing it would raise the keyboard over
+  // the character.
+  const touch = matchMedia('(pointer: coarse)').matches;
 
   // Always text, never markup: the bytes are the program's.
   const show = (text) => {
@@ -61,7 +65,7 @@ export function createConsole(output, form, field) {
     write(bytes) {
       show(decoder.decode(bytes, { stream: true }));
     },
-    hasInput: () => typed.length > 0,
+    hasInput: () => inputEnded || typed.length > 0,
     read(most) {
       const taken = typed.slice(0, most);
       typed = typed.slice(taken.length);
@@ -71,16 +75,26 @@ export function createConsole(output, form, field) {
     // page out at once, so it waits for the frame that would lay it out anyway, rather than hold
     // the profile back from the page.
     waitForInput() {
-      requestAnimationFrame(() => field.focus());
+      if (!touch) {
+        requestAnimationFrame(() => field.focus());
+      }
       return new Promise((resolve) => {
         inputArrived = resolve;
       });
+    },
+    // Ends the input, as a terminal's Ctrl-D does: once what was typed is read, the program
+    // reads the end of its input.
+    endInput() {
+      inputEnded = true;
+      inputArrived?.();
+      inputArrived = null;
     },
     // Starts afresh for a new run: a line left over from the last one would end it at once.
     clear() {
       output.textContent = '';
       decoder = new TextDecoder(OUTPUT_ENCODING);
       typed = new Uint8Array(0);
+      inputEnded = false;
     },
   };
 }

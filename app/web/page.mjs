@@ -7,7 +7,7 @@ import moduleText from 'quillmoor:module';
 import { NANOSECONDS_PER_SECOND } from '../shared/preview1.mjs';
 import { heldNanoseconds, LAST_SECOND } from '../shared/replay-clock.mjs';
 import { createConsole } from './console.mjs';
-import { offerKeeping } from './keep.mjs';
+import { characterOf, offerKeeping } from './keep.mjs';
 import { joinSite } from './site.mjs';
 import { liveNanoseconds, runProgram } from './wasi.mjs';
 
@@ -40,6 +40,9 @@ function secondOfLink(query) {
 // The module's bytes, each the code of a character of its text.
 const moduleBytes = () => Uint8Array.from(moduleText, (character) => character.charCodeAt(0));
 
+// The live clock's second.
+const liveSecond = () => liveNanoseconds() / NANOSECONDS_PER_SECOND;
+
 function startPage() {
   const element = (id) => document.getElementById(id);
   const note = element('note');
@@ -48,8 +51,15 @@ function startPage() {
   const again = element('again');
   const replay = element('replay');
   const output = element('output');
-  const kept = element('kept');
+  const heard = element('heard');
   const terminal = createConsole(output, form, element('typed'));
+  const keeping = offerKeeping({
+    copy: element('copy'),
+    share: element('share'),
+    print: element('print'),
+    sheet: element('sheet'),
+    status: element('kept'),
+  });
   const showNote = (text) => {
     note.textContent = text;
     note.hidden = text === '';
@@ -62,52 +72,101 @@ function startPage() {
   try {
     module = new WebAssembly.Module(moduleBytes());
   } catch (failure) {
-    showNote(`This browser can't run the program's WebAssembly module: ${failure}`);
+    showNote(`This browser can't run Quillmoor's WebAssembly module: ${failure}`);
     form.hidden = true;
+    again.hidden = true;
     return;
   }
 
-  // One run of the program. held is the second the clock is held at, or undefined for the live
-  // clock.
+  // The seconds whose characters this page has shown: a new character is never one of them, so
+  // a run in a second already used holds the clock at the next unused one.
+  const used = new Set();
+  const unusedFrom = (second) => {
+    let unused = second;
+    while (used.has(unused) && unused < LAST_SECOND) {
+      ++unused;
+    }
+    return unused;
+  };
+  let running = false;
+  let newAfterRun = false;
+
+  // One run of the program, with the clock held at a second: the link's, or a new character's.
+  // The address names the character shown, without a new history entry, so that a reload, a
+  // bookmark or a tab that the browser brings back shows it again.
   const run = async (held) => {
-    let second;
-    const clockNanoseconds = () => {
-      const nanoseconds = held === undefined ? liveNanoseconds() : heldNanoseconds(held);
-      second = held ?? nanoseconds / NANOSECONDS_PER_SECOND;
-      return nanoseconds;
-    };
+    const second = held ?? unusedFrom(liveSecond());
+    used.add(second);
+    const link = `?second=${second}`;
+    try {
+      history.replaceState(history.state, '', link);
+    } catch {
+      // A page opened from a file may keep its address as it is.
+    }
+    document.title = `Quillmoor: the character of second ${second}`;
+    replay.href = link;
     ended.hidden = true;
-    kept.textContent = '';
+    heard.textContent = '';
+    keeping.forget();
     form.hidden = false;
+    running = true;
+    let shown = false;
+    const host = {
+      ...terminal,
+      clockNanoseconds: () => heldNanoseconds(second),
+      // The character is all printed once the program first waits: it is heard once, and kept.
+      waitForInput() {
+        if (!shown) {
+          shown = true;
+          const character = characterOf(output.textContent);
+          heard.textContent = character;
+          keeping.keep(character, replay.href);
+        }
+        return terminal.waitForInput();
+      },
+    };
     let end;
     try {
-      const status = await runProgram(module, { ...terminal, clockNanoseconds });
-      end = status === 0 ? 'The program has ended.' : `The program ended with status ${status}.`;
+      const status = await runProgram(module, host);
+      end =
+        status === 0
+          ? 'You can make a new character, or keep this one.'
+          : `Quillmoor ended with status ${status}.`;
     } catch (failure) {
-      end = `The program stopped: ${failure}.`;
+      end = `Quillmoor stopped: ${failure}.`;
     }
+    running = false;
     form.hidden = true;
+    if (newAfterRun) {
+      newAfterRun = false;
+      startNew();
+      return;
+    }
     element('ended-text').textContent = end;
-    replay.hidden = second === undefined;
-    replay.href = `?second=${second}`;
     ended.hidden = false;
-    again.focus();
+    again.focus({ preventScroll: true });
   };
 
-  offerKeeping({ copy: element('copy'), share: element('share'), output, replay, status: kept });
-  again.addEventListener('click', () => {
+  // A new character, also while the program waits, whose wait it ends as the end of input does.
+  const startNew = () => {
+    if (running) {
+      newAfterRun = true;
+      terminal.endInput();
+      return;
+    }
     terminal.clear();
     showNote('');
     run(undefined);
-  });
+  };
+  again.addEventListener('click', startNew);
 
-  const link = secondOfLink(location.search);
-  if (link.fault !== undefined) {
-    showNote(`${link.fault}, so this run uses the live clock.`);
-  } else if (link.second !== undefined) {
-    showNote(`This run holds the clock at second ${link.second}, as its replay link asks.`);
+  const linked = secondOfLink(location.search);
+  if (linked.fault !== undefined) {
+    showNote(`${linked.fault}, so here is a new character.`);
+  } else if (linked.second !== undefined) {
+    showNote(`The character of second ${linked.second}, from its link.`);
   }
-  run(link.second);
+  run(linked.second);
   // After the program's first part has run, which runs at once up to its wait for a line.
   joinSite({ update: element('update'), start: element('update-start') });
 }

@@ -115,6 +115,9 @@ export const SNAPSHOT = `() => {
     canShare: !element('share').hidden,
     controlled: Boolean(navigator.serviceWorker?.controller),
     release: root.dataset.release ?? '',
+    address: location.search,
+    title: document.title,
+    sheet: element('sheet').textContent,
   };
 }`;
 

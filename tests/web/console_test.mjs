@@ -12,6 +12,8 @@ import { runProgram } from '../../app/web/wasi.mjs';
 
 const module = new WebAssembly.Module(readFileSync(process.argv[2]));
 globalThis.requestAnimationFrame ??= (callback) => setTimeout(callback, 0);
+// A screen with a mouse, whose field takes the focus as the program waits.
+globalThis.matchMedia ??= () => ({ matches: false });
 
 // The console on stand-ins for the output, the form and its field.
 function consoleOnStandIns() {
@@ -94,5 +96,29 @@ describe('console.mjs', () => {
     assert.ok(!ended, 'the new run ended on what the last one left');
     type('x');
     assert.equal(await second, 0);
+  });
+
+  test('the end of input ends a waiting run, after what was typed, and a new run waits again', async () => {
+    const { output, terminal, type } = consoleOnStandIns();
+    const host = { ...terminal, clockNanoseconds: () => heldNanoseconds(1797854400n) };
+    const run = runProgram(module, host);
+    await pause(0);
+    type('  ');
+    const shown = output.textContent;
+    terminal.endInput();
+    assert.equal(await run, 0);
+    assert.equal(output.textContent, shown, 'nothing is echoed for the end of input');
+    assert.equal(terminal.read(64).length, 0, 'the blank line was read before the end');
+
+    terminal.clear();
+    let ended = false;
+    const next = runProgram(module, host).then((status) => {
+      ended = true;
+      return status;
+    });
+    await pause(200);
+    assert.ok(!ended, 'the end of the last run ended the new one');
+    terminal.endInput();
+    assert.equal(await next, 0);
   });
 });

@@ -55,7 +55,7 @@ const runOf = replayOf(replayProfile, runner);
 const HELD_SECONDS = ['1797854400', '2147483648', '4294967296', '4240408716', '0'];
 const LAST_SECOND = '9223372036854775807';
 // What the page says once the program has ended well.
-const ENDED_TEXT = 'The program has ended.';
+const ENDED_TEXT = 'You can make a new character, or keep this one.';
 // An image that the page's policy refuses, put in by the test to show that a breach is seen.
 const CANARY = 'policy-canary.png';
 // 2026-12-21 12:00:04, whose hero comes from the town with the one accented letter.
@@ -179,6 +179,10 @@ let engine;
 let served;
 const prepare = can.prepare ? WATCH_POLICY : undefined;
 const prompt = runOf(HELD_SECONDS[0]).split('\n').pop();
+// What Copy, Share and the printed sheet keep of a second: the character that the program prints
+// between its introduction and its closing lines, which blank lines set apart, and its link.
+const keptTextOf = (second) =>
+  `${runOf(second).split('\n\n')[2]}\n${new URL(`?second=${second}`, served.url).href}`;
 const now = () => Math.floor(Date.now() / 1000);
 const picture = (name) => engine.screenshot(`${screenshots}/${engine.name}-${name}.png`);
 
@@ -196,7 +200,7 @@ async function heldRun(base, second, { lines = ['x'], prepareWith = prepare, pic
   );
   checkRun(
     `second ${second}: the note names the held second`,
-    state.note === `This run holds the clock at second ${second}, as its replay link asks.`,
+    state.note === `The character of second ${second}, from its link.`,
     state.note,
     state,
   );
@@ -420,8 +424,8 @@ describe(`the page in ${engineName}`, () => {
       await engine.open(`${served.url}?${query}`, prepare);
       const state = await liveRun(`?${query}`, before);
       check(
-        `?${query}: a note that the second is ${fault}, and the live clock`,
-        state.note.includes(fault) && state.note.includes('live clock'),
+        `?${query}: a note that the second is ${fault}, and a new character`,
+        state.note.includes(fault) && state.note.includes('new character'),
         state.note,
       );
     }
@@ -480,13 +484,14 @@ describe(`the page in ${engineName}`, () => {
     }
   });
 
-  // Copy puts what the page shows on the clipboard, or selects it where the clipboard is
-  // refused.
+  // Copy puts the character alone on the clipboard, with its link on a last line, or shows it
+  // selected where the clipboard is refused.
   group('Copy', async () => {
     if (engine.can.clipboard) {
       await engine.grantClipboard(new URL(served.url).origin);
     }
     let state = await heldRun(served.url, E_ACUTE_SECOND);
+    const expected = keptTextOf(E_ACUTE_SECOND);
     await engine.click('#copy');
     state = await waitFor(engine, (s) => s.kept !== '');
     if (!engine.can.clipboard) {
@@ -496,16 +501,16 @@ describe(`the page in ${engineName}`, () => {
         `() => navigator.clipboard.readText().catch((failure) => ({ unread: String(failure) }))`,
       );
       checkText(
-        'Copy puts the text as the page shows it on the clipboard, the \u00e9 too',
+        'Copy puts the character and its link on the clipboard, the \u00e9 too, with no echo',
         typeof copied === 'string' ? copied : copied.unread,
-        state.output,
+        expected,
       );
     }
     if (state.kept !== 'Copied.') {
       checkText(
-        'where Copy is refused, the text is selected',
+        'where Copy is refused, the character is selected',
         await engine.evaluate(SELECTION),
-        state.output,
+        expected,
       );
     }
     if (!engine.can.prepare) {
@@ -517,13 +522,13 @@ describe(`the page in ${engineName}`, () => {
     state = await waitFor(engine, (s) => s.kept !== '');
     check('a refused clipboard: the page says so', /selected/.test(state.kept), state.kept);
     checkText(
-      'a refused clipboard: the text is selected',
+      'a refused clipboard: the character is selected',
       await engine.evaluate(SELECTION),
-      state.output,
+      expected,
     );
   });
 
-  // Share, where the browser can share, sends the replay link.
+  // Share, where the browser can share, sends the character and its link.
   group('Share', async () => {
     let state = await heldRun(served.url, E_ACUTE_SECOND);
     const canShare = await engine.evaluate(`() => typeof navigator.share === 'function'`);
@@ -538,29 +543,37 @@ describe(`the page in ${engineName}`, () => {
     state = await heldRun(served.url, E_ACUTE_SECOND, { prepareWith: SHARE_AS_A_PHONE });
     check('where the browser can share, Share is offered', state.canShare);
     await engine.click('#share');
-    const shared = await engine.evaluate(`() => window.quillmoorShared?.url ?? ''`);
+    const shared = await engine.evaluate(`() => window.quillmoorShared ?? {}`);
     check(
-      'Share sends the replay link',
-      secondOfReplay(new URL(shared || 'x:', served.url).search) === E_ACUTE_SECOND,
-      shared,
+      'Share sends the character and its link',
+      `${shared.text}\n${shared.url}` === keptTextOf(E_ACUTE_SECOND),
+      JSON.stringify(shared),
     );
   });
 
-  // Printed, the page is the profile alone, black on white.
+  // Printed, the page is a sheet of the character alone, black on white, named by its second.
   group(
     'the printed page',
     async () => {
-      await heldRun(served.url, E_ACUTE_SECOND);
+      const state = await heldRun(served.url, E_ACUTE_SECOND);
+      check(
+        'the title names the second, so that saved sheets differ',
+        state.title.includes(E_ACUTE_SECOND),
+        state.title,
+      );
       await engine.showPrinted(true);
       try {
         const printed = await engine.evaluate(`() => {
           const shown = (selector) =>
             getComputedStyle(document.querySelector(selector)).display !== 'none';
           const body = getComputedStyle(document.body);
-          return { alone: shown('#output') && !['header', '#line', '#ended', '#note'].some(shown),
+          return { alone: shown('#sheet') &&
+              !['header', '#output', '#line', '#ended', '#note', '#tools'].some(shown),
+            text: document.getElementById('sheet').textContent,
             colours: body.color + ' on ' + body.backgroundColor };
         }`);
-        check('printed: the profile alone', printed.alone);
+        check('printed: the character alone', printed.alone);
+        checkText('printed: the character and its link', printed.text, keptTextOf(E_ACUTE_SECOND));
         check(
           'printed: black on white',
           printed.colours === 'rgb(0, 0, 0) on rgb(255, 255, 255)',
@@ -573,6 +586,40 @@ describe(`the page in ${engineName}`, () => {
     },
     { skip: !can.print && `${engineName} can't show the printed page` },
   );
+
+  // One tap on New character, while the program waits, ends the wait as the end of input does
+  // and starts a new run, never in a second already shown, and the address names each.
+  group('New character', async () => {
+    await engine.open(`${served.url}?second=${HELD_SECONDS[0]}`, prepare);
+    let state = await waitFor(engine, (s) => s.waiting);
+    const shown = [HELD_SECONDS[0]];
+    for (let tap = 0; tap < 10; ++tap) {
+      const before = shown.length;
+      await engine.click('#again');
+      state = await waitFor(
+        engine,
+        (s) => s.output.endsWith(prompt) && !shown.includes(secondOfReplay(s.replay)),
+      );
+      const second = secondOfReplay(state.replay);
+      check(
+        `tap ${tap + 1}: a character of another second, ${second}, as the replay tool gives it`,
+        !shown.slice(0, before).includes(second) && state.output === runOf(second),
+        difference(state.output, runOf(second ?? '0')),
+      );
+      check(
+        `tap ${tap + 1}: the address names it`,
+        secondOfReplay(state.address) === second,
+        state.address,
+      );
+      shown.push(second);
+    }
+    await engine.typeLine('x');
+    state = await waitFor(engine, (s) => s.ended);
+    check('a typed character still ends the run', state.endedText === ENDED_TEXT);
+    await engine.reload();
+    const again = await waitFor(engine, (s) => s.waiting && s.output === runOf(shown.at(-1)));
+    checkText('a reload gives the character shown back', again.output, runOf(shown.at(-1)));
+  });
 
   // The report-only policy that the server sends reports a breach back to it.
   group('a refused image is reported to the server', async () => {
