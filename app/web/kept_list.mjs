@@ -1,0 +1,134 @@
+// The page's list of the characters made on this device, newest first. A second gives a
+// character whole (the program is seeded by it, and ?second=N replays it), so the list keeps
+// seconds and never the program's text. It takes its storage, the page's localStorage, as a
+// parameter. Where the browser refuses storage, or holds a list that this release can't read,
+// the list lasts the session and its note says what isn't kept; nothing else is lost.
+import { LAST_SECOND } from '../shared/replay-clock.mjs';
+
+const KEY = 'quillmoor.kept';
+const VERSION = 1;
+
+// What the list can't keep, in words for the person at the table; the note is '' where it keeps
+// everything.
+export const KEPT_NOTES = {
+  unavailable: 'This browser keeps nothing here, so the list lasts until the page closes.',
+  otherVersion:
+    'Another version of Quillmoor keeps its list here, so this one lasts until the page closes.',
+  unsaved:
+    'The browser would not keep the last change to the list, so it lasts until the page closes.',
+  unreadable: 'Some characters kept here could not be read, so the list leaves them out.',
+};
+
+// Seconds are decimal text, since they run past the integers that a number holds exactly, and
+// spelt one way only, so that no second is kept twice.
+const isEntry = (entry) =>
+  typeof entry?.second == 'string' &&
+  /^(0|[1-9]\d*)$/.test(entry.second) &&
+  BigInt(entry.second) <= LAST_SECOND &&
+  Number.isSafeInteger(entry.made) &&
+  entry.made >= 0;
+
+// The list on storage: the newest LIMIT characters, and the starred ones beyond them.
+export function openKeptList(storage, { limit = 50 } = {}) {
+  let list = [];
+  // Whether changes go to storage; once not, the list lasts the session.
+  let kept = true;
+  let readNote = '';
+  let saveNote = '';
+
+  // Takes the list that storage holds, which another tab of the page may have changed. A list
+  // that can't be read leaves the one in memory as it is.
+  const read = () => {
+    let text;
+    try {
+      text = storage.getItem(KEY);
+    } catch {
+      // No storage, or one that the browser refuses, as some private windows do.
+      kept = false;
+      readNote = KEPT_NOTES.unavailable;
+      return;
+    }
+    if (text === null) {
+      list = [];
+      return;
+    }
+    let stored;
+    try {
+      stored = JSON.parse(text);
+    } catch {}
+    const isObject = typeof stored == 'object' && stored !== null && !Array.isArray(stored);
+    if (isObject && stored.version !== VERSION) {
+      // A newer release's list, most likely: it stays as it is, for that release to read.
+      kept = false;
+      readNote = KEPT_NOTES.otherVersion;
+    } else if (isObject && Array.isArray(stored.entries)) {
+      const seen = new Set();
+      list = stored.entries
+        .filter((entry) => isEntry(entry) && !seen.has(entry.second) && seen.add(entry.second))
+        .map(({ second, made, starred }) => ({ second, made, starred: starred === true }));
+      if (list.length < stored.entries.length) {
+        readNote = KEPT_NOTES.unreadable;
+      }
+    } else {
+      readNote = KEPT_NOTES.unreadable;
+    }
+  };
+
+  // A list that storage refused (a full quota, say) is kept in memory, and the next change tries
+  // again; reading storage in between would lose it.
+  const sync = () => {
+    if (kept && saveNote === '') {
+      read();
+    }
+  };
+  const change = (apply) => {
+    sync();
+    apply();
+    if (kept) {
+      try {
+        storage.setItem(KEY, JSON.stringify({ version: VERSION, entries: list }));
+        saveNote = '';
+      } catch {
+        saveNote = KEPT_NOTES.unsaved;
+      }
+    }
+  };
+
+  read();
+  return {
+    entries() {
+      sync();
+      return list.map((entry) => ({ ...entry }));
+    },
+    // A second made again moves to the front with its star. Only a new character pushes
+    // unstarred ones off the end, so unstarring one never loses it at once.
+    add(second, made) {
+      second = String(second);
+      if (!isEntry({ second, made })) {
+        throw new RangeError(`No character to keep at second ${second}, made at ${made}`);
+      }
+      change(() => {
+        const starred = list.some((entry) => entry.second === second && entry.starred);
+        list = [{ second, made, starred }, ...list.filter((entry) => entry.second !== second)];
+        list = list.filter((entry, index) => index < limit || entry.starred);
+      });
+    },
+    star(second, starred) {
+      change(() => {
+        for (const entry of list) {
+          if (entry.second === String(second)) {
+            entry.starred = starred === true;
+          }
+        }
+      });
+    },
+    clear() {
+      change(() => {
+        list = [];
+      });
+    },
+    get note() {
+      return saveNote || readNote;
+    },
+  };
+}

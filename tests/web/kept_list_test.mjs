@@ -1,0 +1,265 @@
+// The page's list of kept characters under Node, on a stand-in for localStorage: seconds newest
+// first, each once, starred ones kept past the limit, every change kept at once, and storage that
+// refuses, fills up or holds what this release can't read, with the list lasting the session and
+// nothing else lost.
+// Usage: node kept_list_test.mjs
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import { LAST_SECOND } from '../../app/shared/replay-clock.mjs';
+import { KEPT_NOTES, openKeptList } from '../../app/web/kept_list.mjs';
+
+// The storage format's one key, which every release reads.
+const KEY = 'quillmoor.kept';
+
+// A stand-in for localStorage holding TEXT under the list's key, whose getItem can be refused and
+// whose first REFUSED_WRITES calls of setItem fail, as the browser throws them.
+function standInStorage(text, { refuseReads = false, refusedWrites = 0 } = {}) {
+  const items = new Map(text === undefined ? [] : [[KEY, text]]);
+  return {
+    getItem(key) {
+      if (refuseReads) {
+        throw new DOMException('The operation is insecure.', 'SecurityError');
+      }
+      return items.get(key) ?? null;
+    },
+    setItem(key, value) {
+      if (refusedWrites-- > 0) {
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      }
+      items.set(key, String(value));
+    },
+    removeItem(key) {
+      items.delete(key);
+    },
+    // What it holds, past any refusal.
+    peek: () => items.get(KEY),
+  };
+}
+
+const stored = (list) => JSON.stringify({ version: 1, entries: list });
+const entry = (second, made = 1000, starred = false) => ({ second, made, starred });
+const seconds = (list) => list.entries().map((kept) => kept.second);
+
+describe('kept_list main paths', () => {
+  test('each new second goes first, and one made again moves there with its star', () => {
+    const list = openKeptList(standInStorage());
+    list.add('1', 10);
+    list.add(2n, 20);
+    list.add('3', 30);
+    list.star('1', true);
+    list.add('1', 40);
+    assert.deepEqual(list.entries(), [entry('1', 40, true), entry('3', 30), entry('2', 20)]);
+    assert.equal(list.note, '');
+  });
+
+  test('past the limit only unstarred ones fall off the end, and only when one is added', () => {
+    const list = openKeptList(standInStorage(), { limit: 3 });
+    for (const second of ['1', '2', '3']) {
+      list.add(second, 10);
+    }
+    list.star('1', true);
+    list.add('4', 10);
+    list.add('5', 10);
+    assert.deepEqual(seconds(list), ['5', '4', '3', '1']);
+    list.star('1', false);
+    assert.deepEqual(seconds(list), ['5', '4', '3', '1']);
+    list.add('6', 10);
+    assert.deepEqual(seconds(list), ['6', '5', '4']);
+  });
+
+  test('a star is set and taken off, and a second not in the list changes nothing', () => {
+    const list = openKeptList(standInStorage());
+    list.add('7', 10);
+    list.star('7', true);
+    assert.equal(list.entries()[0].starred, true);
+    list.star(8n, true);
+    list.star(7n, false);
+    assert.deepEqual(list.entries(), [entry('7', 10)]);
+  });
+
+  test('every change is kept at once, whole, and read again by the next page', () => {
+    const storage = standInStorage();
+    const list = openKeptList(storage);
+    list.add(LAST_SECOND, 1_700_000_000_000);
+    assert.equal(storage.getItem(KEY), stored([entry('9223372036854775807', 1_700_000_000_000)]));
+    list.add('0', 5);
+    list.star('0', true);
+    const again = openKeptList(storage);
+    assert.deepEqual(again.entries(), list.entries());
+    assert.deepEqual(seconds(again), ['0', LAST_SECOND.toString()]);
+    assert.equal(again.note, '');
+  });
+
+  test('clear empties the list, starred ones too, for the next page as well', () => {
+    const storage = standInStorage();
+    const list = openKeptList(storage);
+    list.add('1', 10);
+    list.add('2', 10);
+    list.star('1', true);
+    list.clear();
+    assert.deepEqual(list.entries(), []);
+    assert.deepEqual(openKeptList(storage).entries(), []);
+  });
+
+  test('a second or a time that is none is refused, and the list stays as it was', () => {
+    const storage = standInStorage();
+    const list = openKeptList(storage);
+    list.add('1', 10);
+    const cases = [
+      [-1n, 10],
+      [LAST_SECOND + 1n, 10],
+      ['12a', 10],
+      ['', 10],
+      ['1', undefined],
+      ['1', -1],
+      ['1', 1.5],
+    ];
+    for (const [second, made] of cases) {
+      assert.throws(() => list.add(second, made), RangeError, `${second}, ${made}`);
+    }
+    assert.equal(storage.getItem(KEY), stored([entry('1', 10)]));
+  });
+
+  test("two tabs on one storage keep each other's characters, and the browser's clearing", () => {
+    const storage = standInStorage();
+    const first = openKeptList(storage);
+    const second = openKeptList(storage);
+    first.add('1', 10);
+    second.add('2', 20);
+    first.add('3', 30);
+    assert.deepEqual(seconds(openKeptList(storage)), ['3', '2', '1']);
+    assert.deepEqual(seconds(second), ['3', '2', '1']);
+    storage.removeItem(KEY);
+    first.add('4', 40);
+    assert.deepEqual(seconds(second), ['4']);
+  });
+});
+
+describe('kept_list faults', () => {
+  const written = stored([entry('1', 10)]);
+  const newer = JSON.stringify({ version: 2, entries: [{ second: '1', at: 10 }] });
+  const unreadEntries = [
+    entry('9223372036854775808'),
+    entry('-1'),
+    entry('1e3'),
+    entry('007'),
+    entry(' 7'),
+    { second: 7, made: 1000, starred: false },
+    { second: '8', starred: true },
+    entry('9', '1000'),
+    entry('10', -1),
+    null,
+    'text',
+  ];
+  // Each row: the storage, the characters and the note that the page opens with, and whether a
+  // change then reaches storage (the list read back) or leaves it as it was (the same text).
+  const cases = [
+    { name: 'no storage', storage: null, entries: [], note: KEPT_NOTES.unavailable },
+    { name: 'undefined storage', storage: undefined, entries: [], note: KEPT_NOTES.unavailable },
+    {
+      name: 'getItem refused',
+      storage: standInStorage(written, { refuseReads: true }),
+      entries: [],
+      note: KEPT_NOTES.unavailable,
+      untouched: written,
+    },
+    { name: 'nothing kept yet', storage: standInStorage(), entries: [], note: '', saves: true },
+    {
+      name: 'setItem refused every time',
+      storage: standInStorage(written, { refusedWrites: Infinity }),
+      entries: [entry('1', 10)],
+      note: '',
+      untouched: written,
+      noteAfterChange: KEPT_NOTES.unsaved,
+    },
+    {
+      name: 'a newer version',
+      storage: standInStorage(newer),
+      entries: [],
+      note: KEPT_NOTES.otherVersion,
+      untouched: newer,
+    },
+    {
+      name: 'a version that is text',
+      storage: standInStorage('{"version":"1","entries":[]}'),
+      entries: [],
+      note: KEPT_NOTES.otherVersion,
+      untouched: '{"version":"1","entries":[]}',
+    },
+    ...['{"version":1,', '', '42', 'null', '"text"', '[]', '{"version":1,"entries":{}}'].map(
+      (text) => ({
+        name: `broken: ${JSON.stringify(text)}`,
+        storage: standInStorage(text),
+        entries: [],
+        note: KEPT_NOTES.unreadable,
+        saves: true,
+      }),
+    ),
+    {
+      name: 'bad entries among good ones',
+      storage: standInStorage(
+        stored([
+          entry('3', 30, true),
+          ...unreadEntries,
+          entry('2', 20),
+          entry('3', 5),
+          entry(LAST_SECOND.toString(), 0),
+          entry('0', 1, 'yes'),
+        ]),
+      ),
+      entries: [
+        entry('3', 30, true),
+        entry('2', 20),
+        entry(LAST_SECOND.toString(), 0),
+        entry('0', 1),
+      ],
+      note: KEPT_NOTES.unreadable,
+      saves: true,
+    },
+  ];
+
+  for (const row of cases) {
+    test(row.name, () => {
+      const before = row.storage?.peek();
+      const list = openKeptList(row.storage);
+      assert.deepEqual(list.entries(), row.entries);
+      assert.equal(list.note, row.note);
+      assert.equal(row.storage?.peek(), before, 'opening writes nothing');
+
+      // The page runs on with the list in memory.
+      list.add('5', 50);
+      assert.deepEqual(list.entries(), [entry('5', 50), ...row.entries]);
+      assert.equal(list.note, row.noteAfterChange ?? row.note);
+      if (row.saves) {
+        assert.deepEqual(openKeptList(row.storage).entries(), list.entries());
+      }
+      if (row.untouched !== undefined) {
+        assert.equal(row.storage.peek(), row.untouched);
+      }
+    });
+  }
+
+  test('a quota that refuses one change keeps the list, and the next change keeps it all', () => {
+    const storage = standInStorage(undefined, { refusedWrites: 1 });
+    const list = openKeptList(storage);
+    list.add('1', 10);
+    assert.equal(list.note, KEPT_NOTES.unsaved);
+    assert.equal(storage.getItem(KEY), null);
+    assert.deepEqual(seconds(list), ['1']);
+    list.add('2', 20);
+    assert.equal(list.note, '');
+    assert.deepEqual(seconds(openKeptList(storage)), ['2', '1']);
+  });
+
+  test('a newer version written by another tab is left as it is, the list kept in memory', () => {
+    const storage = standInStorage();
+    const list = openKeptList(storage);
+    list.add('1', 10);
+    const newer = JSON.stringify({ version: 2 });
+    storage.setItem(KEY, newer);
+    list.add('2', 20);
+    assert.deepEqual(seconds(list), ['2', '1']);
+    assert.equal(list.note, KEPT_NOTES.otherVersion);
+    assert.equal(storage.getItem(KEY), newer);
+  });
+});
