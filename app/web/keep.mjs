@@ -11,7 +11,7 @@ export function characterOf(printed) {
 }
 
 // Says what a control did, every time: a status whose text stays the same is not read again.
-function say(status, text) {
+export function say(status, text) {
   status.textContent = '';
   setTimeout(() => {
     status.textContent = text;
@@ -20,7 +20,7 @@ function say(status, text) {
 
 // Copies the text, or, where the browser refuses the clipboard, shows it selected for the person
 // to copy, and says which.
-async function copyText(text, sheet, status) {
+export async function copyText(text, sheet, status) {
   try {
     await navigator.clipboard.writeText(text);
     say(status, 'Copied.');
@@ -31,7 +31,7 @@ async function copyText(text, sheet, status) {
     const selection = getSelection();
     selection.removeAllRanges();
     selection.addRange(range);
-    say(status, 'This browser keeps its clipboard closed: the character is selected, to copy.');
+    say(status, 'This browser keeps its clipboard closed: the text is selected, to copy.');
   }
 }
 

@@ -8,6 +8,7 @@ import { NANOSECONDS_PER_SECOND } from '../shared/preview1.mjs';
 import { heldNanoseconds, LAST_SECOND } from '../shared/replay-clock.mjs';
 import { createConsole } from './console.mjs';
 import { characterOf, offerKeeping } from './keep.mjs';
+import { showList } from './list.mjs';
 import { joinSite } from './site.mjs';
 import { liveNanoseconds, runProgram } from './wasi.mjs';
 
@@ -121,6 +122,7 @@ function startPage() {
           const character = characterOf(output.textContent);
           heard.textContent = character;
           keeping.keep(character, replay.href);
+          listing.add(second);
         }
         return terminal.waitForInput();
       },
@@ -166,6 +168,18 @@ function startPage() {
   } else if (linked.second !== undefined) {
     showNote(`The character of second ${linked.second}, from its link.`);
   }
+  // The list replays its characters after the program's first part has run, which runs at once
+  // up to its wait for a line.
+  const listing = showList(module, {
+    entries: element('entries'),
+    note: element('list-note'),
+    copyStarred: element('copy-starred'),
+    printStarred: element('print-starred'),
+    download: element('download-starred'),
+    clear: element('clear'),
+    said: element('list-said'),
+    starredSheet: element('starred-sheet'),
+  });
   run(linked.second);
   // After the program's first part has run, which runs at once up to its wait for a line.
   joinSite({ update: element('update'), start: element('update-start') });

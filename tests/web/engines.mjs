@@ -354,8 +354,16 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
         text: text + WEBDRIVER_ENTER,
       });
     },
+    // WebDriver scrolls a control to the bottom edge before it clicks, where the page's footer
+    // bar covers it, so the control is brought to the middle first, as a person scrolls to what
+    // they tap.
     async click(selector) {
-      await call('POST', `${session}/element/${await element(selector)}/click`, {});
+      const control = await element(selector);
+      await call('POST', `${session}/execute/sync`, {
+        script: `arguments[0].scrollIntoView({ block: 'center' });`,
+        args: [{ [ELEMENT_KEY]: control }],
+      });
+      await call('POST', `${session}/element/${control}/click`, {});
     },
     // WebDriver reaches no clipboard, so the paste is the event that a real one sends.
     async paste(text) {

@@ -301,6 +301,13 @@ async function checkLooks(looked, scheme) {
     const dark = await looked.evaluate(`() => matchMedia('(prefers-color-scheme: dark)').matches`);
     check(`${look}: the page is in the ${scheme} scheme`, dark === (scheme === 'dark'));
     await checkAccessible(looked, `${look}, running`);
+    const small = await looked.evaluate(`() =>
+      [...document.querySelectorAll('button, input, a[href]')]
+        .filter((control) => control.getClientRects().length > 0)
+        .map((control) => [control.id || control.textContent, control.getBoundingClientRect()])
+        .filter(([, box]) => box.width < 44 || box.height < 44)
+        .map(([name, box]) => name + ' ' + Math.round(box.width) + 'x' + Math.round(box.height))`);
+    check(`${look}: every control is at least 44 by 44`, small.length === 0, small.join(', '));
     await shot(`${look}-running`);
     await looked.typeLine('x');
     await waitFor(looked, (s) => s.ended);
@@ -620,6 +627,108 @@ describe(`the page in ${engineName}`, () => {
     const again = await waitFor(engine, (s) => s.waiting && s.output === runOf(shown.at(-1)));
     checkText('a reload gives the character shown back', again.output, runOf(shown.at(-1)));
   });
+
+  // The list keeps every character made here, newest first, by its second alone: each entry
+  // shows its character's first line and opens its replay; a star keeps it, and the starred ones
+  // are copied as one text; a reload keeps the list, and Clear empties it.
+  group('the list of characters made here', async () => {
+    const listed = `() => [...document.querySelectorAll('#entries li')].map((item) => ({
+      text: item.querySelector('a').textContent,
+      second: new URLSearchParams(item.querySelector('a').getAttribute('href')).get('second'),
+      starred: item.querySelector('.star').getAttribute('aria-pressed') === 'true',
+    }))`;
+    const listOf = (condition) => poll(() => engine.evaluate(listed), condition);
+    const firstLineOf = (second) => runOf(second).split('\n\n')[2].split('\n')[0];
+    await engine.open(`${served.url}?second=${HELD_SECONDS[0]}`, prepare);
+    await waitFor(engine, (s) => s.waiting);
+    await engine.click('#clear');
+    let list = await listOf((entries) => entries.length === 0);
+    check('Clear empties the list', list.length === 0, JSON.stringify(list));
+    await engine.open(`${served.url}?second=${HELD_SECONDS[0]}`, prepare);
+    await waitFor(engine, (s) => s.waiting);
+    for (let tap = 0; tap < 2; ++tap) {
+      const before = await engine.evaluate(SNAPSHOT);
+      await engine.click('#again');
+      await waitFor(engine, (s) => s.replay !== before.replay && s.output.endsWith(prompt));
+    }
+    const seconds = [secondOfReplay((await engine.evaluate(SNAPSHOT)).replay)];
+    list = await listOf((entries) => entries.length === 3);
+    seconds.push(list[1]?.second, HELD_SECONDS[0]);
+    check(
+      'three characters, newest first, each shown by its first line',
+      list.length === 3 &&
+        list.every((entry, at) => entry.second === seconds[at]) &&
+        list.every((entry) => entry.text === firstLineOf(entry.second)),
+      JSON.stringify(list),
+    );
+    await engine.click('#entries li:nth-child(2) .star');
+    list = await listOf((entries) => entries[1]?.starred);
+    check('a star keeps an entry', list[1]?.starred && !list[0].starred && !list[2].starred);
+    await picture('list');
+    if (engine.can.clipboard) {
+      await engine.grantClipboard(new URL(served.url).origin);
+      await engine.click('#copy-starred');
+      const copied = await poll(
+        () => engine.evaluateAsync(`() => navigator.clipboard.readText().catch(() => '')`),
+        (text) => text === keptTextOf(seconds[1]),
+      );
+      checkText(
+        'Copy all starred puts the starred character on the clipboard',
+        copied,
+        keptTextOf(seconds[1]),
+      );
+    }
+    await engine.reload();
+    await waitFor(engine, (s) => s.output !== '');
+    list = await listOf((entries) => entries.length === 3 && entries[0].second === seconds[0]);
+    check(
+      'a reload keeps the list and its star',
+      list.length === 3 && list[1]?.starred && list[1]?.second === seconds[1],
+      JSON.stringify(list),
+    );
+    await engine.click('#clear');
+    list = await listOf((entries) => entries.length === 0);
+    check('Clear empties the list, the starred too', list.length === 0, JSON.stringify(list));
+  });
+
+  // Storage that the browser refuses, or that holds a list this page can't read, leaves the page
+  // running, with a note of what isn't kept.
+  group(
+    'the list without its storage',
+    async () => {
+      for (const [what, storage] of [
+        [
+          'refused',
+          `() => Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('no', 'SecurityError'); } })`,
+        ],
+        ['broken', `() => localStorage.setItem('quillmoor.kept', '{ not json')`],
+        [
+          'beyond 64-bit seconds',
+          `() => localStorage.setItem('quillmoor.kept', JSON.stringify({ version: 1, entries: [{ second: '9223372036854775808', made: 0, starred: true }] }))`,
+        ],
+        ['of another version', `() => localStorage.setItem('quillmoor.kept', '{"version":2}')`],
+      ]) {
+        await engine.open(`${served.url}?second=${HELD_SECONDS[0]}`, storage);
+        const state = await waitFor(
+          engine,
+          (s) => s.waiting && s.output === runOf(HELD_SECONDS[0]),
+        );
+        const note = await poll(
+          () => engine.evaluate(`() => document.getElementById('list-note').textContent`),
+          (text) => text !== '',
+        );
+        check(
+          `storage ${what}: the page runs, and a note says what isn't kept`,
+          state.waiting && note !== '',
+          note,
+        );
+      }
+      await engine.open(`${served.url}?second=${HELD_SECONDS[0]}`, prepare);
+      await waitFor(engine, (s) => s.waiting);
+      await engine.click('#clear');
+    },
+    { skip: !can.prepare && `${engineName} can't prepare the page's storage` },
+  );
 
   // The report-only policy that the server sends reports a breach back to it.
   group('a refused image is reported to the server', async () => {

@@ -1,0 +1,125 @@
+// The page's list of the characters made here: each entry shows its character's first line,
+// replayed by the page's own module from its second, and the time it was made, and opens its
+// replay; a star keeps it, and the starred ones are copied, printed or downloaded as one text.
+// The list itself keeps seconds alone (kept_list.mjs).
+import { heldNanoseconds } from '../shared/replay-clock.mjs';
+import { characterOf, copyText, say } from './keep.mjs';
+import { openKeptList } from './kept_list.mjs';
+import { runProgram } from './wasi.mjs';
+
+// The character of a second, as the program prints it, run to the end of its input at once.
+async function characterAt(module, second) {
+  const decoder = new TextDecoder('windows-1252');
+  let printed = '';
+  await runProgram(module, {
+    clockNanoseconds: () => heldNanoseconds(second),
+    write: (bytes) => {
+      printed += decoder.decode(bytes, { stream: true });
+    },
+    hasInput: () => true,
+    read: () => new Uint8Array(0),
+    waitForInput: async () => {},
+  });
+  return characterOf(printed);
+}
+
+export function showList(module, elements) {
+  const { entries, note, copyStarred, printStarred, download, clear, said, starredSheet } =
+    elements;
+  let storage = null;
+  try {
+    storage = localStorage;
+  } catch {
+    // Site data blocked: the list lasts the session.
+  }
+  const list = openKeptList(storage);
+  const characters = new Map();
+  const characterOfSecond = async (second) => {
+    if (!characters.has(second)) {
+      characters.set(second, await characterAt(module, second));
+    }
+    return characters.get(second);
+  };
+  const linkOf = (second) => new URL(`?second=${second}`, location.href).href;
+  let starredText = '';
+  let drawing = 0;
+
+  // Each character is replayed in a task of its own, so that the page stays responsive; a newer
+  // drawing makes an older one stop.
+  const draw = async () => {
+    const drawn = ++drawing;
+    const shown = list.entries();
+    const items = [];
+    const starred = [];
+    for (const entry of shown) {
+      await new Promise((resolve) => setTimeout(resolve));
+      if (drawn !== drawing) {
+        return;
+      }
+      const character = await characterOfSecond(entry.second);
+      const item = document.createElement('li');
+      const star = document.createElement('button');
+      star.type = 'button';
+      star.className = 'star';
+      star.textContent = entry.starred ? '\u2605' : '\u2606';
+      star.setAttribute('aria-pressed', String(entry.starred));
+      star.setAttribute('aria-label', 'Star');
+      star.addEventListener('click', () => {
+        list.star(entry.second, !entry.starred);
+        draw();
+      });
+      const link = document.createElement('a');
+      link.href = `?second=${entry.second}`;
+      link.textContent = character.split('\n')[0];
+      const made = document.createElement('time');
+      made.dateTime = new Date(entry.made).toISOString();
+      made.textContent = new Date(entry.made).toLocaleString();
+      item.append(star, ' ', link, ' ', made);
+      items.push(item);
+      if (entry.starred) {
+        starred.push(`${character}\n${linkOf(entry.second)}`);
+      }
+    }
+    entries.replaceChildren(...items);
+    note.textContent = list.note;
+    note.hidden = list.note === '';
+    starredText = starred.join('\n\n');
+    starredSheet.replaceChildren(
+      ...starred.map((text) => Object.assign(document.createElement('pre'), { textContent: text })),
+    );
+    copyStarred.disabled = printStarred.disabled = starred.length === 0;
+    download.hidden = starred.length === 0;
+    if (download.hasAttribute('href')) {
+      URL.revokeObjectURL(download.href);
+      download.removeAttribute('href');
+    }
+    if (starred.length > 0) {
+      const file = new Blob([starredText], { type: 'text/plain;charset=utf-8' });
+      download.href = URL.createObjectURL(file);
+      download.download = 'quillmoor-starred.txt';
+    }
+  };
+
+  copyStarred.addEventListener('click', () => copyText(starredText, starredSheet, said));
+  // The printed sheet is every starred character, each kept whole on its page.
+  printStarred.addEventListener('click', () => {
+    document.body.classList.add('printing-starred');
+    globalThis.print();
+  });
+  addEventListener('afterprint', () => document.body.classList.remove('printing-starred'));
+  clear.addEventListener('click', () => {
+    list.clear();
+    draw();
+    say(said, 'The list is empty.');
+  });
+  // Another tab of the page may change the list.
+  addEventListener('storage', () => draw());
+  // After the first frame, which shows the program's own run.
+  requestAnimationFrame(() => setTimeout(draw));
+  return {
+    add(second) {
+      list.add(second, Date.now());
+      draw();
+    },
+  };
+}
