@@ -48,6 +48,7 @@ export function showList(module, elements) {
   // drawing makes an older one stop.
   const draw = async () => {
     const drawn = ++drawing;
+    entries.setAttribute('aria-busy', 'true');
     const shown = list.entries();
     const items = [];
     const starred = [];
@@ -81,6 +82,7 @@ export function showList(module, elements) {
       }
     }
     entries.replaceChildren(...items);
+    entries.setAttribute('aria-busy', 'false');
     note.textContent = list.note;
     note.hidden = list.note === '';
     starredText = starred.join('\n\n');

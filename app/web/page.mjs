@@ -53,6 +53,7 @@ function startPage() {
   const replay = element('replay');
   const output = element('output');
   const heard = element('heard');
+  const endedText = element('ended-text');
   const terminal = createConsole(output, form, element('typed'));
   const keeping = offerKeeping({
     copy: element('copy'),
@@ -107,6 +108,7 @@ function startPage() {
     document.title = `Quillmoor: the character of second ${second}`;
     replay.href = link;
     ended.hidden = true;
+    endedText.textContent = '';
     heard.textContent = '';
     keeping.forget();
     form.hidden = false;
@@ -144,8 +146,9 @@ function startPage() {
       startNew();
       return;
     }
-    element('ended-text').textContent = end;
+    endedText.textContent = end;
     ended.hidden = false;
+    ended.scrollIntoView({ block: 'nearest' });
     again.focus({ preventScroll: true });
   };
 

@@ -632,12 +632,18 @@ describe(`the page in ${engineName}`, () => {
   // shows its character's first line and opens its replay; a star keeps it, and the starred ones
   // are copied as one text; a reload keeps the list, and Clear empties it.
   group('the list of characters made here', async () => {
-    const listed = `() => [...document.querySelectorAll('#entries li')].map((item) => ({
+    // The entries once the list is drawn, or null while it draws.
+    const listed = `() => document.getElementById('entries').getAttribute('aria-busy') === 'true' ? null :
+      [...document.querySelectorAll('#entries li')].map((item) => ({
       text: item.querySelector('a').textContent,
       second: new URLSearchParams(item.querySelector('a').getAttribute('href')).get('second'),
       starred: item.querySelector('.star').getAttribute('aria-pressed') === 'true',
     }))`;
-    const listOf = (condition) => poll(() => engine.evaluate(listed), condition);
+    const listOf = (condition) =>
+      poll(
+        () => engine.evaluate(listed),
+        (entries) => entries !== null && condition(entries),
+      ).then((entries) => entries ?? []);
     const firstLineOf = (second) => runOf(second).split('\n\n')[2].split('\n')[0];
     await engine.open(`${served.url}?second=${HELD_SECONDS[0]}`, prepare);
     await waitFor(engine, (s) => s.waiting);
@@ -690,6 +696,76 @@ describe(`the page in ${engineName}`, () => {
     list = await listOf((entries) => entries.length === 0);
     check('Clear empties the list, the starred too', list.length === 0, JSON.stringify(list));
   });
+
+  // Print all starred gives a sheet of every starred character, each whole on its page.
+  group(
+    'the printed sheet of three starred characters',
+    async () => {
+      const STUB_PRINT = `() => {
+        (${WATCH_POLICY})();
+        window.print = () => {};
+      }`;
+      await engine.open(`${served.url}?second=${HELD_SECONDS[0]}`, STUB_PRINT);
+      await waitFor(engine, (s) => s.waiting);
+      await engine.click('#clear');
+      for (let tap = 0; tap < 3; ++tap) {
+        const before = await engine.evaluate(SNAPSHOT);
+        await engine.click('#again');
+        await waitFor(engine, (s) => s.replay !== before.replay && s.output.endsWith(prompt));
+      }
+      const count = `() => document.querySelectorAll('#entries li').length`;
+      const made = await poll(
+        () => engine.evaluate(count),
+        (n) => n === 3,
+      );
+      check('three characters made', made === 3, String(made));
+      const drawn = `() => document.getElementById('entries').getAttribute('aria-busy') === 'false'`;
+      for (let at = 1; at <= 3; ++at) {
+        await poll(() => engine.evaluate(drawn));
+        await engine.click(`#entries li:nth-child(${at}) .star`);
+        await poll(
+          () =>
+            engine.evaluate(
+              `() => document.querySelectorAll('#entries [aria-pressed="true"]').length`,
+            ),
+          (n) => n === at,
+        );
+      }
+      const seconds = await engine.evaluate(
+        `() => [...document.querySelectorAll('#entries a')].map((link) =>
+          new URLSearchParams(link.getAttribute('href')).get('second'))`,
+      );
+      await poll(
+        () => engine.evaluate(`() => document.querySelectorAll('#starred-sheet pre').length`),
+        (n) => n === 3,
+      );
+      await engine.click('#print-starred');
+      await engine.showPrinted(true);
+      try {
+        const printed = await engine.evaluate(`() => {
+          const shown = (element) => getComputedStyle(element).display !== 'none';
+          const sheets = [...document.querySelectorAll('#starred-sheet pre')];
+          return { texts: sheets.map((sheet) => sheet.textContent),
+            whole: sheets.every((sheet) => getComputedStyle(sheet).breakInside === 'avoid'),
+            alone: shown(document.getElementById('starred-sheet')) &&
+              !['#sheet', '#entries', '#output', '#tools', 'header'].some((selector) =>
+                shown(document.querySelector(selector))) };
+        }`);
+        check('printed: the starred characters alone', printed.alone);
+        check('printed: no character cut across pages', printed.whole);
+        checkText(
+          'printed: each starred character and its link, newest first',
+          printed.texts.join('\n\n'),
+          seconds.map(keptTextOf).join('\n\n'),
+        );
+        await picture('printed-starred');
+      } finally {
+        await engine.showPrinted(false);
+      }
+      await engine.click('#clear');
+    },
+    { skip: !(can.print && can.prepare) && `${engineName} can't show the printed page` },
+  );
 
   // Storage that the browser refuses, or that holds a list this page can't read, leaves the page
   // running, with a note of what isn't kept.
