@@ -684,6 +684,20 @@ describe(`the page in ${engineName}`, () => {
         keptTextOf(seconds[1]),
       );
     }
+    // The page's policy lets it fetch nothing, its own file either, so the link is read as a link.
+    const download = await engine.evaluate(`() => {
+      const link = document.getElementById('download-starred');
+      return [link.hidden, link.download, link.protocol,
+        document.getElementById('starred-sheet').textContent];
+    }`);
+    check(
+      'the starred characters download as a text file of their own',
+      !download[0] &&
+        download[1].endsWith('.txt') &&
+        download[2] === 'blob:' &&
+        download[3] === keptTextOf(seconds[1]),
+      JSON.stringify(download),
+    );
     await engine.reload();
     await waitFor(engine, (s) => s.output !== '');
     list = await listOf((entries) => entries.length === 3 && entries[0].second === seconds[0]);
