@@ -20,11 +20,15 @@ export const WORKER = {
   type: 'text/javascript; charset=utf-8',
 };
 
-export const SITE_FILES = Object.freeze([PAGE, MANIFEST, ICON, TOUCH_ICON, WORKER]);
+// The tables are pure, so that a bundle that reads some of the entries (the page's) leaves out the
+// others.
+export const SITE_FILES = /* @__PURE__ */ Object.freeze([PAGE, MANIFEST, ICON, TOUCH_ICON, WORKER]);
 
 // What the worker keeps: every file but itself, which the browser keeps and checks for updates.
-export const KEPT_FILES = Object.freeze(SITE_FILES.filter((entry) => entry !== WORKER));
+export const KEPT_FILES = /* @__PURE__ */ Object.freeze(
+  /* @__PURE__ */ SITE_FILES.filter((entry) => entry !== WORKER),
+);
 
 // The page answers under its file's name as well as under the folder's URL, and a host may serve
 // it under either alone.
-export const PAGE_URLS = Object.freeze([PAGE.url, PAGE.file]);
+export const PAGE_URLS = /* @__PURE__ */ Object.freeze([PAGE.url, PAGE.file]);
