@@ -7,11 +7,12 @@
 // the Asyncified module as the text of its import quillmoor:module, one character a byte. The
 // page fails to build above its weight budget, gzipped. With --site-page, the site's copy of the
 // page is made too, the same page marked data-site, whose script then joins the site; its theme
-// colours come from the site's manifest. The depfile names, for the build, every module that the script bundles.
+// colours come from the site's manifest. The page's icon is the drawing, inline as a data URL. The
+// depfile names, for the build, every module that the script bundles.
 // Usage: node make-page.mjs --wasm-opt PATH --module NAMED.wasm --waiting FUNCTION... \
 //          --template PAGE.html.in --style PAGE.css --description TEXT --manifest MANIFEST \
-//          --asyncified OUT.wasm --budget BYTES --output PAGE.html --depfile PAGE.d \
-//          [--site-page INDEX.html] ENTRY.mjs
+//          --icon ICON.svg --asyncified OUT.wasm --budget BYTES --output PAGE.html \
+//          --depfile PAGE.d [--site-page INDEX.html] ENTRY.mjs
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -33,6 +34,7 @@ const { values: options, positionals: entries } = parseArgs({
     output: { type: 'string' },
     depfile: { type: 'string' },
     manifest: { type: 'string' },
+    icon: { type: 'string' },
     'site-page': { type: 'string' },
   },
 });
@@ -52,6 +54,7 @@ const required = [
   'style',
   'description',
   'manifest',
+  'icon',
   'asyncified',
   'budget',
   'output',
@@ -148,8 +151,8 @@ const policy = [
   "default-src 'none'",
   `script-src ${hash(script)} 'wasm-unsafe-eval'`,
   `style-src ${hash(style)}`,
-  // The page names an empty icon of its own, or browsers would ask its host for /favicon.ico;
-  // on a site, it links the site's manifest, touch icon and worker.
+  // The page's icon is its own data URL, or browsers would ask its host for /favicon.ico; on a
+  // site, it links the site's PNG icon, manifest, touch icon and worker.
   "img-src 'self' data:",
   "manifest-src 'self'",
   "worker-src 'self'",
@@ -159,10 +162,27 @@ const policy = [
 const escaped = (content) =>
   content.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
 
+// The drawing as a data URL, without its declaration, comments and runs of blanks, its double
+// quotes made single for the attribute, and only what no URL holds as it is percent-encoded (and
+// "&", for the markup): gzip packs that about 200 bytes tighter than base64.
+function iconUrlOf(drawing) {
+  if (drawing.includes("'")) {
+    fail("the icon's drawing holds a single quote, which its data URL keeps for double quotes");
+  }
+  const markup = drawing
+    .replace(/<\?xml[^>]*\?>|<!--[^]*?-->/g, '')
+    .replace(/\s+/g, ' ')
+    .replace(/> </g, '><')
+    .trim()
+    .replaceAll('"', "'");
+  return `data:image/svg+xml,${markup.replace(/[^A-Za-z0-9!$'()*+,\-./:;=?@_~]/g, encodeURIComponent)}`;
+}
+
 const manifest = JSON.parse(text(options.manifest));
 const fields = {
   CONTENT_SECURITY_POLICY: policy,
   DESCRIPTION: escaped(options.description),
+  ICON: iconUrlOf(text(options.icon)),
   THEME_LIGHT: escaped(manifest.theme_color),
   THEME_DARK: escaped(manifest.color_scheme_dark.theme_color),
   STYLE: style,

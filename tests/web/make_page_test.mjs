@@ -21,6 +21,7 @@ const options = {
   style: 'page.css',
   description: 'text',
   manifest: 'quillmoor.webmanifest',
+  icon: 'quillmoor.svg',
   asyncified: 'out.wasm',
   budget: '16384',
   output: 'page.html',
