@@ -5,8 +5,8 @@
 // reproducible archive, with a .sha256 beside it; the build fails where the archive weighs more
 // than its budget.
 // Usage: node make-site.mjs --site DIR --manifest MANIFEST --description TEXT --icon ICON.svg \
-//          --touch-icon ICON.png --worker ENTRY.mjs --archive SITE.tar.gz --prefix NAME \
-//          --epoch SECONDS --budget BYTES --depfile SITE.d
+//          --touch-icon ICON.png --tab-icon ICON.png --maskable-icon ICON.png --worker ENTRY.mjs \
+//          --archive SITE.tar.gz --prefix NAME --epoch SECONDS --budget BYTES --depfile SITE.d
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
@@ -17,7 +17,9 @@ import {
   ICON,
   KEPT_FILES,
   MANIFEST,
+  MASKABLE_ICON,
   SITE_FILES,
+  TAB_ICON,
   TOUCH_ICON,
   WORKER,
 } from '../app/web/site_files.mjs';
@@ -28,6 +30,8 @@ const NAMES = [
   'description',
   'icon',
   'touch-icon',
+  'tab-icon',
+  'maskable-icon',
   'worker',
   'archive',
   'prefix',
@@ -62,10 +66,17 @@ const manifest = readFileSync(options.manifest, 'utf8').replace(
   '@DESCRIPTION@',
   JSON.stringify(options.description).slice(1, -1),
 );
-JSON.parse(manifest);
+// A manifest's icon that the site doesn't hold would fail only on the device that asks for it.
+for (const { src } of JSON.parse(manifest).icons) {
+  if (!SITE_FILES.some((entry) => entry.url === src)) {
+    fail(`the manifest names an icon ${src} that the site's files don't hold`);
+  }
+}
 writeFileSync(site(MANIFEST.file), manifest);
 copyFileSync(options.icon, site(ICON.file));
 copyFileSync(options['touch-icon'], site(TOUCH_ICON.file));
+copyFileSync(options['tab-icon'], site(TAB_ICON.file));
+copyFileSync(options['maskable-icon'], site(MASKABLE_ICON.file));
 
 // The release is named by what it keeps, each file by its URL and bytes, and the worker checks
 // each file it fetches against its digest.

@@ -1,10 +1,10 @@
 // The page as an app on a static host. The site's copy of the page, index.html, is marked
-// data-site; served over HTTP or HTTPS it links the site's manifest and touch icon and registers
-// the worker that keeps the site for use offline. The page alone, and any page opened from a file,
-// asks for nothing beyond itself: Chromium fetches a linked manifest with CORS, which a file://
-// page can't use, and logs the refusal as an error.
+// data-site; served over HTTP or HTTPS it links the site's PNG icon, manifest and touch icon and
+// registers the worker that keeps the site for use offline. The page alone, and any page opened
+// from a file, asks for nothing beyond itself: Chromium fetches a linked manifest with CORS, which
+// a file:// page can't use, and logs the refusal as an error.
 import { NOT_KEPT, START_NEW_RELEASE } from './offline.mjs';
-import { MANIFEST, TOUCH_ICON, WORKER } from './site_files.mjs';
+import { MANIFEST, TAB_ICON, TOUCH_ICON, WORKER } from './site_files.mjs';
 
 // Once a new release's worker has installed beside the one that runs this page, the page says so
 // on a line of its own, whose control starts it: the worker takes over, and the page loads again
@@ -45,15 +45,14 @@ export async function joinSite(controls) {
   if (!onSite) {
     return;
   }
-  for (const [rel, href] of [
-    ['manifest', MANIFEST.url],
-    ['apple-touch-icon', TOUCH_ICON.url],
-  ]) {
-    const link = document.createElement('link');
-    link.rel = rel;
-    link.href = href;
-    document.head.append(link);
-  }
+  const linkOf = (rel, href) => Object.assign(document.createElement('link'), { rel, href });
+  document.head.append(
+    linkOf('manifest', MANIFEST.url),
+    linkOf('apple-touch-icon', TOUCH_ICON.url),
+  );
+  // The PNG is for the browsers that show no SVG icon. It goes before the page's own drawing, since
+  // some browsers take the last icon they can show.
+  document.head.querySelector('link[rel="icon"]').before(linkOf('icon', TAB_ICON.url));
   const container = navigator.serviceWorker;
   // A browser that keeps no workers (a private window, say) still runs the page online.
   if (container === undefined) {

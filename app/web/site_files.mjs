@@ -14,6 +14,12 @@ export const TOUCH_ICON = {
   file: 'apple-touch-icon.png',
   type: 'image/png',
 };
+export const TAB_ICON = { url: 'quillmoor-32.png', file: 'quillmoor-32.png', type: 'image/png' };
+export const MASKABLE_ICON = {
+  url: 'quillmoor-maskable.png',
+  file: 'quillmoor-maskable.png',
+  type: 'image/png',
+};
 export const WORKER = {
   url: 'service-worker.js',
   file: 'service-worker.js',
@@ -22,7 +28,15 @@ export const WORKER = {
 
 // The tables are pure, so that a bundle that reads some of the entries (the page's) leaves out the
 // others.
-export const SITE_FILES = /* @__PURE__ */ Object.freeze([PAGE, MANIFEST, ICON, TOUCH_ICON, WORKER]);
+export const SITE_FILES = /* @__PURE__ */ Object.freeze([
+  PAGE,
+  MANIFEST,
+  ICON,
+  TOUCH_ICON,
+  TAB_ICON,
+  MASKABLE_ICON,
+  WORKER,
+]);
 
 // What the worker keeps: every file but itself, which the browser keeps and checks for updates.
 export const KEPT_FILES = /* @__PURE__ */ Object.freeze(
