@@ -396,7 +396,7 @@ describe(`the site in ${engineName}: its cache`, () => {
 });
 
 describe(`the site in ${engineName}: installable`, () => {
-  test('Chromium finds it installable, with its own manifest', async (t) => {
+  test('Chromium finds it installable, with its own manifest and a maskable icon', async (t) => {
     if (!engine.can.devTools) {
       t.skip(`${engineName} speaks no DevTools protocol`);
       return;
@@ -429,6 +429,14 @@ describe(`the site in ${engineName}: installable`, () => {
         colours.every((colour) => /^#[0-9a-f]{6}$/.test(colour ?? '')),
       data,
     );
+    // Android fits a maskable icon to its launcher's mask; without one it shrinks the others.
+    const maskable = manifest.icons.find(
+      (icon) => icon.purpose?.split(' ').includes('maskable') && icon.type === 'image/png',
+    );
+    assert.equal(maskable?.sizes, '512x512', data);
+    const served = await fetch(new URL(maskable.src, url));
+    assert.equal(served.status, 200);
+    assert.equal(served.headers.get('content-type'), 'image/png');
     await stop(host);
   });
 });
