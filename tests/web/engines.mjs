@@ -355,12 +355,17 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
       });
     },
     // WebDriver scrolls a control to the bottom edge before it clicks, where the page's footer
-    // bar covers it, so the control is brought to the middle first, as a person scrolls to what
-    // they tap.
+    // bar covers it, so a control that something covers is brought to the middle first, as a
+    // person scrolls to what they tap.
     async click(selector) {
       const control = await element(selector);
       await call('POST', `${session}/execute/sync`, {
-        script: `arguments[0].scrollIntoView({ block: 'center' });`,
+        script: `const control = arguments[0];
+          const box = control.getBoundingClientRect();
+          const seen = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+          if (!control.contains(seen)) {
+            control.scrollIntoView({ block: 'center' });
+          }`,
         args: [{ [ELEMENT_KEY]: control }],
       });
       await call('POST', `${session}/element/${control}/click`, {});
