@@ -760,7 +760,8 @@ describe(`the page in ${engineName}`, () => {
           const shown = (element) => getComputedStyle(element).display !== 'none';
           const sheets = [...document.querySelectorAll('#starred-sheet pre')];
           return { texts: sheets.map((sheet) => sheet.textContent),
-            whole: sheets.every((sheet) => getComputedStyle(sheet).breakInside === 'avoid'),
+            whole: sheets.every((sheet) => getComputedStyle(sheet).breakInside === 'avoid' &&
+              getComputedStyle(sheet).display === 'block'),
             alone: shown(document.getElementById('starred-sheet')) &&
               !['#sheet', '#entries', '#output', '#tools', 'header'].some((selector) =>
                 shown(document.querySelector(selector))) };
@@ -813,9 +814,9 @@ describe(`the page in ${engineName}`, () => {
           note,
         );
       }
-      await engine.open(`${served.url}?second=${HELD_SECONDS[0]}`, prepare);
+      // Another version's list is never written over, so the test takes it away itself.
+      await engine.open(`${served.url}?second=${HELD_SECONDS[0]}`, `() => localStorage.clear()`);
       await waitFor(engine, (s) => s.waiting);
-      await engine.click('#clear');
     },
     { skip: !can.prepare && `${engineName} can't prepare the page's storage` },
   );
