@@ -54,10 +54,11 @@ export function showList(module, elements) {
     const starred = [];
     for (const entry of shown) {
       await new Promise((resolve) => setTimeout(resolve));
+      const character = await characterOfSecond(entry.second);
+      // A change to the list while this entry was replayed has a drawing of its own.
       if (drawn !== drawing) {
         return;
       }
-      const character = await characterOfSecond(entry.second);
       const item = document.createElement('li');
       const star = document.createElement('button');
       star.type = 'button';
