@@ -598,7 +598,8 @@ describe(`the page in ${engineName}`, () => {
   // and starts a new run, never in a second already shown, and the address names each.
   group('New character', async () => {
     await engine.open(`${served.url}?second=${HELD_SECONDS[0]}`, prepare);
-    let state = await waitFor(engine, (s) => s.waiting);
+    // The held second's own run, not the last page's, which WebKit may show a moment longer.
+    let state = await waitFor(engine, (s) => s.waiting && s.output === runOf(HELD_SECONDS[0]));
     const shown = [HELD_SECONDS[0]];
     for (let tap = 0; tap < 10; ++tap) {
       const before = shown.length;
@@ -646,12 +647,12 @@ describe(`the page in ${engineName}`, () => {
       ).then((entries) => entries ?? []);
     const firstLineOf = (second) => runOf(second).split('\n\n')[2].split('\n')[0];
     await engine.open(`${served.url}?second=${HELD_SECONDS[0]}`, prepare);
-    await waitFor(engine, (s) => s.waiting);
+    await waitFor(engine, (s) => s.waiting && s.output === runOf(HELD_SECONDS[0]));
     await engine.click('#clear');
     let list = await listOf((entries) => entries.length === 0);
     check('Clear empties the list', list.length === 0, JSON.stringify(list));
-    await engine.open(`${served.url}?second=${HELD_SECONDS[0]}`, prepare);
-    await waitFor(engine, (s) => s.waiting);
+    await engine.open(`${served.url}?second=${E_ACUTE_SECOND}`, prepare);
+    await waitFor(engine, (s) => s.waiting && s.output === runOf(E_ACUTE_SECOND));
     for (let tap = 0; tap < 2; ++tap) {
       const before = await engine.evaluate(SNAPSHOT);
       await engine.click('#again');
@@ -659,7 +660,7 @@ describe(`the page in ${engineName}`, () => {
     }
     const seconds = [secondOfReplay((await engine.evaluate(SNAPSHOT)).replay)];
     list = await listOf((entries) => entries.length === 3);
-    seconds.push(list[1]?.second, HELD_SECONDS[0]);
+    seconds.push(list[1]?.second, E_ACUTE_SECOND);
     check(
       'three characters, newest first, each shown by its first line',
       list.length === 3 &&
@@ -720,7 +721,7 @@ describe(`the page in ${engineName}`, () => {
         window.print = () => {};
       }`;
       await engine.open(`${served.url}?second=${HELD_SECONDS[0]}`, STUB_PRINT);
-      await waitFor(engine, (s) => s.waiting);
+      await waitFor(engine, (s) => s.waiting && s.output === runOf(HELD_SECONDS[0]));
       await engine.click('#clear');
       for (let tap = 0; tap < 3; ++tap) {
         const before = await engine.evaluate(SNAPSHOT);
