@@ -225,24 +225,30 @@ describe(`the site in ${engineName} once kept, whatever the host does next`, () 
   }
 });
 
+// Release A visited once, then release B in its place, visited 3 s later: the page shows A at
+// once and offers B.
+async function visitAfterUpdate() {
+  const root = newRoot();
+  const folder = join(root, FOLDER);
+  putRelease(folder, 'A');
+  const port = await freePort();
+  let host = await serve('test', root, { port });
+  const base = `${host.origin}/${FOLDER}`;
+  await visitOnce(base, 'A');
+  await stop(host);
+  putRelease(folder, 'B');
+  host = await serve('test', root, { port });
+  await pause(UPDATE_CHECK_GAP_MS);
+  const visited = Date.now();
+  await engine.navigate(`${base}?second=${HELD}`);
+  await expectHeldRun('the visit after the update: the kept release at once', HELD, 'A');
+  assert.ok(await offered(visited), 'B is offered');
+  return { root, base, host };
+}
+
 describe(`the site in ${engineName}: a new release`, () => {
   test('installs in the background, is offered, and starts from its control', async () => {
-    const root = newRoot();
-    const folder = join(root, FOLDER);
-    putRelease(folder, 'A');
-    const port = await freePort();
-    let host = await serve('test', root, { port });
-    const base = `${host.origin}/${FOLDER}`;
-    await visitOnce(base, 'A');
-    await stop(host);
-
-    putRelease(folder, 'B');
-    host = await serve('test', root, { port });
-    await pause(UPDATE_CHECK_GAP_MS);
-    const visited = Date.now();
-    await engine.navigate(`${base}?second=${HELD}`);
-    await expectHeldRun('the visit after the update: the kept release at once', HELD, 'A');
-    assert.ok(await offered(visited), 'B is offered');
+    const { base, host } = await visitAfterUpdate();
     await engine.click('#update-start');
     await expectHeldRun('the control starts the new release', HELD, 'B');
     const caches = await engine.evaluateAsync(`() => caches.keys()`);
@@ -261,20 +267,7 @@ describe(`the site in ${engineName}: a new release at the next launch`, () => {
       t.skip(`${engineName}'s driver can't close a tab`);
       return;
     }
-    const root = newRoot();
-    const folder = join(root, FOLDER);
-    putRelease(folder, 'A');
-    const port = await freePort();
-    let host = await serve('test', root, { port });
-    const base = `${host.origin}/${FOLDER}`;
-    await visitOnce(base, 'A');
-    await stop(host);
-    putRelease(folder, 'B');
-    host = await serve('test', root, { port });
-    await pause(UPDATE_CHECK_GAP_MS);
-    const visited = Date.now();
-    await engine.navigate(`${base}?second=${HELD}`);
-    assert.ok(await offered(visited), 'B is offered');
+    const { root, base, host } = await visitAfterUpdate();
     await engine.closeTab();
     // The browser starts the waiting release once the closed tab is gone, which a page of the
     // origin outside the site's folder sees without becoming the old release's page itself.
