@@ -648,6 +648,7 @@ describe(`the page in ${engineName}`, () => {
     const firstLineOf = (second) => runOf(second).split('\n\n')[2].split('\n')[0];
     await engine.open(`${served.url}?second=${HELD_SECONDS[0]}`, prepare);
     await waitFor(engine, (s) => s.waiting && s.output === runOf(HELD_SECONDS[0]));
+    await listOf((entries) => entries.length > 0);
     await engine.click('#clear');
     let list = await listOf((entries) => entries.length === 0);
     check('Clear empties the list', list.length === 0, JSON.stringify(list));
