@@ -36,15 +36,21 @@ make_chroot() {
   local suite=$1 root=$2
   shift 2
   [ -e "$root/.complete" ] && return 0
-  rm -rf "$root"
-  mkdir -p "$root"
-  local archive
+  local archive try
   archive=$(debian_archive)
   # debootstrap mounts /proc and /sys in the chroot while it works; in a mount namespace of its
-  # own those mounts end with it, even when it is stopped halfway.
-  unshare --mount --propagation private debootstrap --variant=minbase "$suite" "$root" \
-    "$archive" >"$root.log" 2>&1 ||
-    { tail -n 30 "$root.log" >&2; fault "debootstrap of $suite failed"; }
+  # own those mounts end with it, even when it is stopped halfway. A package that the archive
+  # fails to send once (seen while a mirror updates) is asked for again, in a new chroot.
+  for try in 1 2 3; do
+    rm -rf "$root"
+    mkdir -p "$root"
+    unshare --mount --propagation private debootstrap --variant=minbase "$suite" "$root" \
+      "$archive" >"$root.log" 2>&1 && break
+    tail -n 30 "$root.log" >&2
+    [ "$try" != 3 ] || fault "debootstrap of $suite failed three times"
+    echo "debootstrap of $suite failed; trying again" >&2
+    sleep 10
+  done
   echo "deb $archive $suite main" >"$root/etc/apt/sources.list"
   # Unstable's archive is renewed every few hours, so a mirror or a snapshot that the machine
   # takes it from can carry a Release file whose Valid-Until has passed. Its signature is still
