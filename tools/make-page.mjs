@@ -16,9 +16,10 @@
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
-import { basename, resolve } from 'node:path';
+import { basename } from 'node:path';
 import { parseArgs } from 'node:util';
 import { gzipSync } from 'node:zlib';
+import { writeDepfile } from './depfile.mjs';
 
 const { values: options, positionals: entries } = parseArgs({
   allowPositionals: true,
@@ -210,16 +211,5 @@ if (options['site-page'] !== undefined) {
   writeFileSync(options['site-page'], pageOf(true));
 }
 
-// The bundled modules, as a Makefile rule of the page, the build's first output; the Asyncified
-// module, in its own namespace, is made here, so it is no input of its own. Paths are absolute, with their blanks escaped.
-const asMakePath = (path) =>
-  resolve(path)
-    .replace(/([ #])/g, '\\$1')
-    .replaceAll('$', '$$$$');
-const bundledModules = Object.keys(bundled.metafile.inputs)
-  .filter((path) => !path.startsWith(`${programModule.name}:`))
-  .map((path) => resolve(path));
-writeFileSync(
-  options.depfile,
-  `${asMakePath(options.output)}: ${bundledModules.map(asMakePath).join(' \\\n  ')}\n`,
-);
+// The Asyncified module, in its own namespace, is made here, so it is no input of its own.
+writeDepfile(options.depfile, options.output, bundled.metafile, [programModule.name]);

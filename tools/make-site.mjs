@@ -10,9 +10,10 @@
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
-import { basename, join, resolve } from 'node:path';
+import { basename, join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { gzipSync } from 'node:zlib';
+import { writeDepfile } from './depfile.mjs';
 import {
   ICON,
   KEPT_FILES,
@@ -144,18 +145,7 @@ if (archive.length > Number(options.budget)) {
   fail(`the site weighs ${archive.length} bytes gzipped, above its budget of ${options.budget}`);
 }
 writeFileSync(options.archive, archive);
-// The worker's modules, as a Makefile rule of the archive, the build's first output; the site's
-// facts are made here, so they are no input. Paths are absolute, with their blanks escaped.
-const asMakePath = (path) =>
-  resolve(path)
-    .replace(/([ #])/g, '\\$1')
-    .replaceAll('$', '$$$$');
-const bundledModules = Object.keys(worker.metafile.inputs).filter(
-  (path) => !path.startsWith('facts:'),
-);
-writeFileSync(
-  options.depfile,
-  `${asMakePath(options.archive)}: ${bundledModules.map(asMakePath).join(' \\\n  ')}\n`,
-);
+// The site's facts are made here, so they are no input of the build.
+writeDepfile(options.depfile, options.archive, worker.metafile, ['facts']);
 const digest = createHash('sha256').update(archive).digest('hex');
 writeFileSync(`${options.archive}.sha256`, `${digest}  ${basename(options.archive)}\n`);
