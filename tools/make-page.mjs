@@ -4,11 +4,12 @@
 // instrumenting only the functions that are on the stack while the program waits for a line, and
 // the names are then stripped. A warning from wasm-opt (a waiting function it can't find) fails.
 // The script is the page's entry module bundled with what it imports by esbuild, minified, with
-// the Asyncified module as the text of its import quillmoor:module, one character a byte. The
-// page fails to build above its weight budget, gzipped. With --site-page, the site's copy of the
-// page is made too, the same page marked data-site, whose script then joins the site; its theme
-// colours come from the site's manifest. The page's icon is the drawing, inline as a data URL. The
-// depfile names, for the build, every module that the script bundles.
+// the Asyncified module as the text of its import quillmoor:module, one character a byte; the
+// style is minified too. The page fails to build above its weight budget, gzipped. With
+// --site-page, the site's copy of the page is made too, the same page marked data-site, whose
+// script then joins the site; its theme colours come from the site's manifest. The page's icon is
+// the drawing, inline as a data URL. The depfile names, for the build, every module that the
+// script bundles.
 // Usage: node make-page.mjs --wasm-opt PATH --module NAMED.wasm --waiting FUNCTION... \
 //          --template PAGE.html.in --style PAGE.css --description TEXT --manifest MANIFEST \
 //          --icon ICON.svg --asyncified OUT.wasm --budget BYTES --output PAGE.html \
@@ -142,7 +143,12 @@ if (placeholders.length !== 2) {
 }
 const script = placeholders.join(literalOf(readFileSync(options.asyncified)));
 const text = (path) => readFileSync(path, 'utf8');
-const style = text(options.style);
+// The style's comments are for its readers here, not for every visitor's download.
+const style = (
+  await esbuild
+    .transform(text(options.style), { loader: 'css', minify: true, legalComments: 'none' })
+    .catch((failure) => fail(`esbuild could not read the style: ${failure.message}`))
+).code.trimEnd();
 if (/<\/script/i.test(script) || /<\/style/i.test(style)) {
   fail('a script or the style would end its element early');
 }
