@@ -2,7 +2,12 @@
 // the file that holds it there, and the type it is served as. make-site.mjs makes and packs them,
 // CMake reads them for the build's outputs, the worker keeps them, and the page links them.
 
-export const PAGE = { url: './', file: 'index.html', type: 'text/html; charset=utf-8' };
+export const PAGE = {
+  // Stryker disable next-line StringLiteral: '' resolves as './' does against a scope, a folder
+  url: './',
+  file: 'index.html',
+  type: 'text/html; charset=utf-8',
+};
 export const MANIFEST = {
   url: 'quillmoor.webmanifest',
   file: 'quillmoor.webmanifest',

@@ -1,8 +1,10 @@
 // The site worker's strategy under Node, on stand-ins for the network and the caches: the kept
 // app answers at once whatever the network does, a release is kept only whole and as its own
-// bytes, never as a redirect, and a release touches no cache but its own scope's older ones.
+// bytes from the network, never as a redirect or an older release's copy, and a release touches
+// no cache but its own scope's older ones.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
+import { extname } from 'node:path';
 import { describe, test } from 'node:test';
 import {
   answer,
@@ -10,21 +12,25 @@ import {
   dropOlderReleases,
   keepRelease,
   keptKey,
+  NOT_KEPT,
+  START_NEW_RELEASE,
 } from '../../app/web/offline.mjs';
-import { KEPT_FILES, PAGE } from '../../app/web/site_files.mjs';
+import { KEPT_FILES, PAGE, SITE_FILES } from '../../app/web/site_files.mjs';
 
 const SCOPE = 'https://games.example/tables/quillmoor/';
 const RELEASE = 'r1';
-// Each kept file's bytes, as the host serves them.
-const BYTES = Object.fromEntries(
-  KEPT_FILES.map((entry) => [entry.url, `the bytes of ${entry.file}`]),
-);
-const DIGESTS = Object.fromEntries(
-  Object.entries(BYTES).map(([url, text]) => [
-    url,
-    createHash('sha256').update(text).digest('hex'),
-  ]),
-);
+// Each kept file's bytes in a release, as the host serves them, and their digests.
+const bytesOf = (release) =>
+  Object.fromEntries(KEPT_FILES.map((entry) => [entry.url, `${release}'s bytes of ${entry.file}`]));
+const digestsOf = (bytes) =>
+  Object.fromEntries(
+    Object.entries(bytes).map(([url, text]) => [
+      url,
+      createHash('sha256').update(text).digest('hex'),
+    ]),
+  );
+const BYTES = bytesOf(RELEASE);
+const DIGESTS = digestsOf(BYTES);
 const at = (path) => new URL(path, SCOPE).href;
 
 // A Response as fetch gives it, with the URL it came from and whether it was redirected.
@@ -36,14 +42,15 @@ function fetched(body, { status = 200, url, redirected = false, type = 'text/htm
 }
 
 // A host by what it answers at each URL: a function of the URL giving a Response or a promise.
-// The host that serves the site as it is, under both of the page's URLs.
-const SITE_HOST = (url) => {
+// The host that serves a release's files as they are, under both of the page's URLs.
+const hostOf = (bytes) => (url) => {
   const path = url === SCOPE ? PAGE.url : url.slice(SCOPE.length);
   const file = KEPT_FILES.find((entry) => entry.url === (path === PAGE.file ? PAGE.url : path));
   return file === undefined
     ? fetched('not found', { status: 404, url })
-    : fetched(BYTES[file.url], { url });
+    : fetched(bytes[file.url], { url });
 };
+const SITE_HOST = hostOf(BYTES);
 const NEVER = () => new Promise(() => {});
 
 function network(host) {
@@ -172,6 +179,11 @@ describe('offline keepRelease', () => {
       (url) => (url.endsWith('.svg') ? fetched('', { status: 404, url }) : SITE_HOST(url)),
       /svg: the host answered 404/,
     ],
+    [
+      'every icon missing, each named apart',
+      (url) => (/\.(svg|png)$/.test(url) ? fetched('', { status: 404, url }) : SITE_HOST(url)),
+      /svg: the host answered 404; \S+\.png: the host answered 404; /,
+    ],
     ["a portal's 200 login page", (url) => fetched('<h1>Log in</h1>', { url }), /other bytes/],
     [
       'a redirect to another origin',
@@ -237,5 +249,52 @@ describe('offline dropOlderReleases', () => {
     const caches = cacheStorage([cacheName(SCOPE, 'r0'), cacheName(SCOPE, RELEASE), ...others]);
     await dropOlderReleases({ caches, scope: SCOPE, release: RELEASE });
     assert.deepEqual((await caches.keys()).sort(), [cacheName(SCOPE, RELEASE), ...others].sort());
+  });
+});
+
+describe('offline a new release', () => {
+  test('is fetched whole beside the older, which answers until it activates', async () => {
+    const older = await keptSite();
+    const newBytes = bytesOf('r2');
+    const newer = {
+      ...siteOn(hostOf(newBytes), older.caches),
+      release: 'r2',
+      digests: digestsOf(newBytes),
+    };
+    await keepRelease(newer);
+    assert.deepEqual(newer.asked.sort(), KEPT_FILES.map((entry) => at(entry.url)).sort());
+    const request = { method: 'GET', url: SCOPE, mode: 'navigate' };
+    const pageOf = async (site) =>
+      (await answer(request, SCOPE, site, () => assert.fail('kept again'))).text();
+    assert.equal(await pageOf(older), BYTES[PAGE.url]);
+    assert.equal(await pageOf(newer), newBytes[PAGE.url]);
+    await dropOlderReleases(newer);
+    assert.deepEqual(await older.caches.keys(), [cacheName(SCOPE, 'r2')]);
+  });
+});
+
+describe('offline messages', () => {
+  // A page of one release asks a waiting worker of the next to start, and hears why an installing
+  // one can't keep its release, so no release may change these words.
+  test('are the words of every release', () => {
+    assert.equal(START_NEW_RELEASE, 'start-new-release');
+    assert.equal(NOT_KEPT, 'not-kept');
+  });
+});
+
+describe('offline site files', () => {
+  // The type that each file's extension names, which its kept copy is served as offline.
+  const TYPES = {
+    '.html': 'text/html; charset=utf-8',
+    '.webmanifest': 'application/manifest+json',
+    '.svg': 'image/svg+xml',
+    '.png': 'image/png',
+    '.js': 'text/javascript; charset=utf-8',
+  };
+  test('each is asked for by its name, the page by its folder, and typed by its extension', () => {
+    for (const entry of SITE_FILES) {
+      assert.equal(at(entry.url), entry === PAGE ? SCOPE : at(entry.file), entry.file);
+      assert.equal(entry.type, TYPES[extname(entry.file)], entry.file);
+    }
   });
 });
