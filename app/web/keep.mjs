@@ -25,6 +25,7 @@ export async function copyText(text, sheet, status) {
     await navigator.clipboard.writeText(text);
     say(status, 'Copied.');
   } catch {
+    // Stryker disable next-line StringLiteral: the style shows the sheet by the attribute alone
     sheet.dataset.shown = '';
     const range = document.createRange();
     range.selectNodeContents(sheet);

@@ -1,9 +1,10 @@
-// The keep controls' character under Node: the lines that the program prints between its
+// The keep controls under Node. Their character is the lines that the program prints between its
 // introduction and its closing lines, found by the blank lines between those parts alone, so that
-// other words in any table or frame line change nothing.
+// other words in any table or frame line change nothing. Copy, Share and Print run on stand-ins
+// for the browser's clipboard, share sheet, selection and printing.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { characterOf } from '../../app/web/keep.mjs';
+import { characterOf, offerKeeping, say } from '../../app/web/keep.mjs';
 
 // A run of the program's shape: two banner lines, the introduction, the character's lines and
 // the closing lines, each part set apart by one blank line, with what the person typed after.
@@ -51,5 +52,174 @@ describe('keep characterOf', () => {
   test('nothing before the character is printed', () => {
     assert.equal(characterOf('Quillmoor\nCredit\n\nIntroduction\nWait...\n\n'), '');
     assert.equal(characterOf(''), '');
+    // The character is whole only once the blank line after it is printed.
+    assert.equal(characterOf('B\nC\n\nI\nW\n\n' + CHARACTER.join('\n')), '');
+  });
+});
+
+const LINK = 'https://games.example/quillmoor/?second=7';
+const KEPT_TEXT = `${CHARACTER.join('\n')}\n${LINK}`;
+
+// An element of the page, as far as the controls use it; click runs its click listener.
+function element() {
+  const listeners = new Map();
+  return {
+    disabled: true,
+    hidden: false,
+    textContent: '',
+    dataset: {},
+    addEventListener: (type, listener) => listeners.set(type, listener),
+    click: () => listeners.get('click')?.(),
+  };
+}
+
+// The browser's globals that the controls use, for one test: a clipboard that is open or refused,
+// and a share sheet that is missing, sends, or is closed by the person. The test's clock is held.
+function browser(context, { clipboard = 'open', share = 'missing' } = {}) {
+  const seen = { copied: [], shared: [], printed: 0, selected: ['a selection of the page'] };
+  const refusal = (name) => Promise.reject(new DOMException('Refused.', name));
+  const navigator = {
+    clipboard: {
+      writeText: async (text) =>
+        clipboard === 'open' ? void seen.copied.push(text) : refusal('NotAllowedError'),
+    },
+  };
+  if (share !== 'missing') {
+    navigator.share = async (data) => {
+      seen.shared.push(data);
+      return share === 'sends' ? undefined : refusal('AbortError');
+    };
+  }
+  const selection = {
+    removeAllRanges: () => seen.selected.splice(0),
+    addRange: (range) => seen.selected.push(range.node),
+  };
+  const globals = {
+    navigator,
+    document: {
+      title: 'Quillmoor: the character of second 7',
+      createRange: () => ({
+        selectNodeContents(node) {
+          this.node = node;
+        },
+      }),
+    },
+    getSelection: () => selection,
+    print: () => seen.printed++,
+  };
+  for (const [name, value] of Object.entries(globals)) {
+    const before = Object.getOwnPropertyDescriptor(globalThis, name);
+    Object.defineProperty(globalThis, name, { value, configurable: true, writable: true });
+    context.after(() =>
+      before === undefined
+        ? delete globalThis[name]
+        : Object.defineProperty(globalThis, name, before),
+    );
+  }
+  context.mock.timers.enable({ apis: ['setTimeout'] });
+  return seen;
+}
+
+// The controls, offered and keeping the character.
+function offered() {
+  const elements = {
+    copy: element(),
+    share: element(),
+    print: element(),
+    sheet: element(),
+    status: element(),
+  };
+  const keeping = offerKeeping(elements);
+  keeping.keep(CHARACTER.join('\n'), LINK);
+  return { ...elements, keeping };
+}
+
+// Lets the promises of a click settle, then the status's delay pass.
+async function settled(context) {
+  await new Promise(setImmediate);
+  context.mock.timers.tick(50);
+}
+
+describe('keep say', () => {
+  test('empties the status, then says the text, so that the same text is read again', (context) => {
+    browser(context);
+    const status = element();
+    status.textContent = 'Copied.';
+    say(status, 'Copied.');
+    assert.equal(status.textContent, '');
+    context.mock.timers.tick(50);
+    assert.equal(status.textContent, 'Copied.');
+  });
+});
+
+describe('keep offerKeeping', () => {
+  test('keep offers the character with its link, and forget takes it all away', async (context) => {
+    browser(context, { clipboard: 'refused' });
+    const { copy, share, print, sheet, status, keeping } = offered();
+    assert.equal(sheet.textContent, KEPT_TEXT);
+    assert.deepEqual(
+      [copy, share, print].map((control) => control.disabled),
+      [false, false, false],
+    );
+    // A refused copy shows the sheet and says so, which forget takes away too.
+    await copy.click();
+    await settled(context);
+    keeping.forget();
+    assert.deepEqual(
+      [copy, share, print].map((control) => control.disabled),
+      [true, true, true],
+    );
+    assert.deepEqual(
+      [sheet.textContent, status.textContent, 'shown' in sheet.dataset],
+      ['', '', false],
+    );
+  });
+
+  test('Copy puts the character and its link on the clipboard, and says so', async (context) => {
+    const seen = browser(context);
+    const { copy, sheet, status } = offered();
+    await copy.click();
+    await settled(context);
+    assert.deepEqual(seen.copied, [KEPT_TEXT]);
+    assert.match(status.textContent, /Copied/);
+    assert.equal('shown' in sheet.dataset, false);
+    assert.deepEqual(seen.selected, ['a selection of the page']);
+  });
+
+  test('a refused clipboard shows the sheet selected alone, and says so', async (context) => {
+    const seen = browser(context, { clipboard: 'refused' });
+    const { copy, sheet, status } = offered();
+    await copy.click();
+    await settled(context);
+    assert.equal('shown' in sheet.dataset, true);
+    assert.deepEqual(seen.selected, [sheet]);
+    assert.match(status.textContent, /selected/);
+  });
+
+  // Each share sheet: whether Share is offered, what it sends, and what the status says after.
+  const sheets = [
+    ['missing', true, 0, /^$/],
+    ['sends', false, 1, /Shared/],
+    ['closed', false, 1, /^$/],
+  ];
+  for (const [share, hidden, sends, said] of sheets) {
+    test(`a share sheet that is ${share}`, async (context) => {
+      const seen = browser(context, { share });
+      const { share: control, status } = offered();
+      assert.equal(control.hidden, hidden);
+      if (!hidden) {
+        control.click();
+        await settled(context);
+      }
+      const data = { title: document.title, text: CHARACTER.join('\n'), url: LINK };
+      assert.deepEqual(seen.shared, Array(sends).fill(data));
+      assert.match(status.textContent, said);
+    });
+  }
+
+  test("Print opens the browser's printing", (context) => {
+    const seen = browser(context);
+    offered().print.click();
+    assert.equal(seen.printed, 1);
   });
 });
