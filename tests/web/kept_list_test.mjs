@@ -98,6 +98,7 @@ describe('kept_list main paths', () => {
     list.star('1', true);
     list.clear();
     assert.deepEqual(list.entries(), []);
+    assert.equal(list.note, '');
     assert.deepEqual(openKeptList(storage).entries(), []);
   });
 
@@ -114,8 +115,13 @@ describe('kept_list main paths', () => {
       ['1', -1],
       ['1', 1.5],
     ];
+    // The error names what was refused, for the console of the page that passed it.
+    const naming = (second, made) => (error) =>
+      error instanceof RangeError &&
+      error.message.includes(String(second)) &&
+      error.message.includes(String(made));
     for (const [second, made] of cases) {
-      assert.throws(() => list.add(second, made), RangeError, `${second}, ${made}`);
+      assert.throws(() => list.add(second, made), naming(second, made), `${second}, ${made}`);
     }
     assert.equal(storage.getItem(KEY), stored([entry('1', 10)]));
   });
@@ -136,6 +142,13 @@ describe('kept_list main paths', () => {
 });
 
 describe('kept_list faults', () => {
+  // A note of '' says that everything is kept, so each fault's note must say something its own.
+  test('each note says something of its own', () => {
+    const notes = Object.values(KEPT_NOTES);
+    assert.ok(notes.every((note) => note.trim() !== ''));
+    assert.equal(new Set(notes).size, notes.length);
+  });
+
   const written = stored([entry('1', 10)]);
   const newer = JSON.stringify({ version: 2, entries: [{ second: '1', at: 10 }] });
   const unreadEntries = [
