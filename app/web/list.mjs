@@ -1,7 +1,8 @@
 // The page's list of the characters made here: each entry shows its character's first line,
 // replayed by the page's own module from its second, and the time it was made, and opens its
 // replay; a star keeps it, and the starred ones are copied, printed or downloaded as one text.
-// The list itself keeps seconds alone (kept_list.mjs).
+// The list itself keeps seconds alone (kept_list.mjs). It takes the browser's window, whose
+// document, address, storage and events it uses, so that Node's tests run it on stand-ins.
 import { heldNanoseconds } from '../shared/replay-clock.mjs';
 import { characterOf, copyText, say } from './keep.mjs';
 import { openKeptList } from './kept_list.mjs';
@@ -23,12 +24,13 @@ async function characterAt(module, second) {
   return characterOf(printed);
 }
 
-export function showList(module, elements) {
+export function showList(window, module, elements) {
   const { entries, note, copyStarred, printStarred, download, clear, said, starredSheet } =
     elements;
+  const { document, location } = window;
   let storage = null;
   try {
-    storage = localStorage;
+    storage = window.localStorage;
   } catch {
     // Site data blocked: the list lasts the session.
   }
@@ -107,18 +109,18 @@ export function showList(module, elements) {
   // The printed sheet is every starred character, each kept whole on its page.
   printStarred.addEventListener('click', () => {
     document.body.classList.add('printing-starred');
-    globalThis.print();
+    window.print();
   });
-  addEventListener('afterprint', () => document.body.classList.remove('printing-starred'));
+  window.addEventListener('afterprint', () => document.body.classList.remove('printing-starred'));
   clear.addEventListener('click', () => {
     list.clear();
     draw();
     say(said, 'The list is empty.');
   });
   // Another tab of the page may change the list.
-  addEventListener('storage', () => draw());
+  window.addEventListener('storage', () => draw());
   // After the first frame, which shows the program's own run.
-  requestAnimationFrame(() => setTimeout(draw));
+  window.requestAnimationFrame(() => setTimeout(draw));
   return {
     add(second) {
       list.add(second, Date.now());

@@ -2,14 +2,15 @@
 // data-site; served over HTTP or HTTPS it links the site's PNG icon, manifest and touch icon and
 // registers the worker that keeps the site for use offline. The page alone, and any page opened
 // from a file, asks for nothing beyond itself: Chromium fetches a linked manifest with CORS, which
-// a file:// page can't use, and logs the refusal as an error.
+// a file:// page can't use, and logs the refusal as an error. It takes the browser's window, whose
+// document, address and workers it uses, so that Node's tests run it on stand-ins.
 import { NOT_KEPT, START_NEW_RELEASE } from './offline.mjs';
 import { MANIFEST, TAB_ICON, TOUCH_ICON, WORKER } from './site_files.mjs';
 
 // Once a new release's worker has installed beside the one that runs this page, the page says so
 // on a line of its own, whose control starts it: the worker takes over, and the page loads again
 // from the new release, at the same address.
-function offerNewRelease(registration, { update, start }) {
+function offerNewRelease({ location, navigator }, registration, { update, start }) {
   let asked = false;
   const offer = (waiting) => {
     update.hidden = false;
@@ -39,7 +40,8 @@ function offerNewRelease(registration, { update, start }) {
   });
 }
 
-export async function joinSite(controls) {
+export async function joinSite(window, controls) {
+  const { document, location, navigator } = window;
   const onSite =
     document.documentElement.hasAttribute('data-site') && /^https?:$/.test(location.protocol);
   if (!onSite) {
@@ -71,7 +73,7 @@ export async function joinSite(controls) {
     console.error(`Quillmoor can't be kept for use offline: ${failure}`);
     return;
   }
-  offerNewRelease(registration, controls);
+  offerNewRelease(window, registration, controls);
   // Each launch asks whether a new release is out, in every engine; the check goes past the
   // HTTP cache and waits for nothing on the page.
   registration.update().catch(() => {});

@@ -1,0 +1,188 @@
+// The page: runs the program in the console on the live clock, or on the second that a replay
+// link holds, and once it ends offers a new run and the link that replays this one. It takes the
+// browser's window, whose document, address and history it uses, and the program's module as
+// text, one character a byte (page.mjs), so that Node's tests run it on stand-ins.
+import { NANOSECONDS_PER_SECOND } from '../shared/preview1.mjs';
+import { heldNanoseconds, LAST_SECOND } from '../shared/replay-clock.mjs';
+import { createConsole } from './console.mjs';
+import { characterOf, offerKeeping } from './keep.mjs';
+import { showList } from './list.mjs';
+import { joinSite } from './join_site.mjs';
+import { liveNanoseconds, runProgram } from './wasi.mjs';
+
+// The second that the link's query holds the clock at ({second}), or why it holds none ({fault}).
+function secondOfLink(query) {
+  const given = new URLSearchParams(query).getAll('second');
+  if (given.length === 0) {
+    return {};
+  }
+  if (given.length > 1) {
+    return { fault: 'The link gives a second more than once' };
+  }
+  const text = given[0];
+  if (text === '') {
+    return { fault: 'The link gives an empty second' };
+  }
+  if (!/^-?[0-9]+$/.test(text)) {
+    return { fault: "The link's second is not a whole number" };
+  }
+  const second = BigInt(text);
+  if (second < 0n) {
+    return { fault: "The link's second is negative" };
+  }
+  if (second > LAST_SECOND) {
+    return { fault: "The link's second is beyond 64-bit seconds" };
+  }
+  return { second };
+}
+
+// The module's bytes, each the code of a character of its text.
+const moduleBytes = (text) => Uint8Array.from(text, (character) => character.charCodeAt(0));
+
+// The live clock's second.
+const liveSecond = () => liveNanoseconds() / NANOSECONDS_PER_SECOND;
+
+export function startPage(window, moduleText) {
+  const { document, location, history } = window;
+  const element = (id) => document.getElementById(id);
+  const note = element('note');
+  const form = element('line');
+  const ended = element('ended');
+  const again = element('again');
+  const replay = element('replay');
+  const output = element('output');
+  const heard = element('heard');
+  const endedText = element('ended-text');
+  const terminal = createConsole(output, form, element('typed'));
+  const keeping = offerKeeping({
+    copy: element('copy'),
+    share: element('share'),
+    print: element('print'),
+    sheet: element('sheet'),
+    status: element('kept'),
+  });
+  const showNote = (text) => {
+    note.textContent = text;
+    note.hidden = text === '';
+  };
+
+  // Compiled and instantiated at once, which spares the page the tasks that waiting for them
+  // takes; a browser that refused a module this size on its main thread would refuse its
+  // instance too, so it has no fallback.
+  let module;
+  try {
+    module = new WebAssembly.Module(moduleBytes(moduleText));
+  } catch (failure) {
+    showNote(`This browser can't run Quillmoor's WebAssembly module: ${failure}`);
+    form.hidden = true;
+    again.hidden = true;
+    return;
+  }
+
+  // The seconds whose characters this page has shown: a new character is never one of them, so
+  // a run in a second already used holds the clock at the next unused one.
+  const used = new Set();
+  const unusedFrom = (second) => {
+    let unused = second;
+    while (used.has(unused) && unused < LAST_SECOND) {
+      ++unused;
+    }
+    return unused;
+  };
+  let running = false;
+  let newAfterRun = false;
+
+  // One run of the program, with the clock held at a second: the link's, or a new character's.
+  // The address names the character shown, without a new history entry, so that a reload, a
+  // bookmark or a tab that the browser brings back shows it again.
+  const run = async (held) => {
+    const second = held ?? unusedFrom(liveSecond());
+    used.add(second);
+    const link = `?second=${second}`;
+    try {
+      history.replaceState(history.state, '', link);
+    } catch {
+      // A page opened from a file may keep its address as it is.
+    }
+    document.title = `Quillmoor: the character of second ${second}`;
+    replay.href = link;
+    ended.hidden = true;
+    endedText.textContent = '';
+    heard.textContent = '';
+    keeping.forget();
+    form.hidden = false;
+    running = true;
+    let shown = false;
+    const host = {
+      ...terminal,
+      clockNanoseconds: () => heldNanoseconds(second),
+      // The character is all printed once the program first waits: it is heard once, and kept.
+      waitForInput() {
+        if (!shown) {
+          shown = true;
+          const character = characterOf(output.textContent);
+          heard.textContent = character;
+          keeping.keep(character, replay.href);
+          listing.add(second);
+        }
+        return terminal.waitForInput();
+      },
+    };
+    let end;
+    try {
+      const status = await runProgram(module, host);
+      end =
+        status === 0
+          ? 'You can make a new character, or keep this one.'
+          : `Quillmoor ended with status ${status}.`;
+    } catch (failure) {
+      end = `Quillmoor stopped: ${failure}.`;
+    }
+    running = false;
+    form.hidden = true;
+    if (newAfterRun) {
+      newAfterRun = false;
+      startNew();
+      return;
+    }
+    endedText.textContent = end;
+    ended.hidden = false;
+    ended.scrollIntoView({ block: 'nearest' });
+    again.focus({ preventScroll: true });
+  };
+
+  // A new character, also while the program waits, whose wait it ends as the end of input does.
+  const startNew = () => {
+    if (running) {
+      newAfterRun = true;
+      terminal.endInput();
+      return;
+    }
+    terminal.clear();
+    showNote('');
+    run(undefined);
+  };
+  again.addEventListener('click', startNew);
+
+  const linked = secondOfLink(location.search);
+  if (linked.fault !== undefined) {
+    showNote(`${linked.fault}, so here is a new character.`);
+  } else if (linked.second !== undefined) {
+    showNote(`The character of second ${linked.second}, from its link.`);
+  }
+  // The list replays its characters after the program's first part has run, which runs at once
+  // up to its wait for a line.
+  const listing = showList(window, module, {
+    entries: element('entries'),
+    note: element('list-note'),
+    copyStarred: element('copy-starred'),
+    printStarred: element('print-starred'),
+    download: element('download-starred'),
+    clear: element('clear'),
+    said: element('list-said'),
+    starredSheet: element('starred-sheet'),
+  });
+  run(linked.second);
+  // After the program's first part has run, which runs at once up to its wait for a line.
+  joinSite(window, { update: element('update'), start: element('update-start') });
+}
