@@ -1,0 +1,199 @@
+// The site worker's events under Node, on a stand-in for its global scope, with the network and
+// the caches behind it: install keeps the release or tells every page why not, activate drops the
+// older releases before it claims the pages, the page's asking starts a waiting release, and a
+// fetch of a site's file is answered from the cache, or from the network while the release is
+// kept again once.
+// Usage: node worker_events_test.mjs
+import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import { describe, test } from 'node:test';
+import { cacheName, NOT_KEPT, START_NEW_RELEASE } from '../../app/web/offline.mjs';
+import { KEPT_FILES, MANIFEST } from '../../app/web/site_files.mjs';
+import { wireWorker } from '../../app/web/worker_events.mjs';
+
+const SCOPE = 'https://games.quillmoor.test/tables/';
+const RELEASE = 'r2';
+const OLDER = cacheName(SCOPE, 'r1');
+// Another site's folder on the same host, whose release this one leaves alone.
+const OTHER_SCOPE = cacheName(`${SCOPE}other/`, 'r1');
+const bytesOf = (url) => `the bytes of ${url}`;
+const DIGESTS = Object.fromEntries(
+  KEPT_FILES.map(({ url }) => [url, createHash('sha256').update(bytesOf(url)).digest('hex')]),
+);
+const at = (path) => new URL(path, SCOPE).href;
+
+// The worker's global scope: its registration's scope, its pages, the caches, and the network,
+// which serves the site's files, or fails where broken holds; what it does is kept in did.
+function standInScope({ broken = false, caches: names = [] } = {}) {
+  const self = new EventTarget();
+  const caches = new Map(names.map((name) => [name, new Map()]));
+  const did = [];
+  const pages = [0, 1].map((page) => ({
+    postMessage: (message) => did.push(['post', page, message]),
+  }));
+  return Object.assign(self, {
+    did,
+    caches: {
+      async open(name) {
+        const entries = caches.get(name) ?? caches.set(name, new Map()).get(name);
+        return {
+          put: async (key, response) => entries.set(key, response),
+          match: async (key) => entries.get(key)?.clone(),
+        };
+      },
+      keys: async () => [...caches.keys()],
+      delete: async (name) => caches.delete(name),
+      entries: (name) => [...(caches.get(name)?.keys() ?? [])],
+    },
+    registration: { scope: SCOPE },
+    clients: {
+      async matchAll(options) {
+        did.push(['matchAll', options]);
+        return pages;
+      },
+      async claim() {
+        did.push(['claim', [...caches.keys()]]);
+      },
+    },
+    skipWaiting: async () => did.push(['skipWaiting']),
+    async fetch(request) {
+      did.push(['fetch', request.url]);
+      if (broken) {
+        throw new TypeError('Failed to fetch');
+      }
+      const path = request.url.slice(SCOPE.length) || './';
+      return new Response(bytesOf(path), { status: 200 });
+    },
+  });
+}
+
+// An event that the worker may hold open (waitUntil) or answer (respondWith).
+function workerEvent(type, fields = {}) {
+  const event = Object.assign(new Event(type), fields, { held: [], answered: [] });
+  event.waitUntil = (promise) => event.held.push(promise);
+  event.respondWith = (promise) => event.answered.push(promise);
+  return event;
+}
+
+const dispatched = (self, type, fields) => {
+  const event = workerEvent(type, fields);
+  self.dispatchEvent(event);
+  return event;
+};
+const KEPT_URLS = KEPT_FILES.map(({ url }) => at(url));
+// How often the network was asked for each URL.
+function fetched(self) {
+  const counts = {};
+  for (const [what, url] of self.did) {
+    if (what === 'fetch') {
+      counts[url] = (counts[url] ?? 0) + 1;
+    }
+  }
+  return counts;
+}
+// Each kept file asked for once, as keeping the release asks, and the manifest as often again as
+// the network answered it.
+const keptOnce = (answered) => ({
+  ...Object.fromEntries(KEPT_URLS.map((url) => [url, 1])),
+  [at(MANIFEST.url)]: 1 + answered,
+});
+
+describe('worker_events.mjs', () => {
+  test('install keeps the whole release in its own cache', async () => {
+    const self = standInScope();
+    wireWorker(self, RELEASE, DIGESTS);
+    const install = dispatched(self, 'install');
+    await Promise.all(install.held);
+    assert.deepEqual(self.caches.entries(cacheName(SCOPE, RELEASE)), KEPT_URLS);
+  });
+
+  test("an install that can't keep the release fails, and every page is told why", async (t) => {
+    const errors = t.mock.method(console, 'error', () => {});
+    const self = standInScope({ broken: true });
+    wireWorker(self, RELEASE, DIGESTS);
+    const install = dispatched(self, 'install');
+    assert.equal(install.held.length, 1);
+    const failure = await install.held[0].then(
+      () => null,
+      (reason) => reason,
+    );
+    assert.match(failure.message, /^Quillmoor can't be kept for use offline: /);
+    assert.deepEqual(
+      errors.mock.calls.map((call) => call.arguments),
+      [[failure.message]],
+    );
+    const told = self.did.filter(([what]) => what === 'matchAll' || what === 'post');
+    assert.deepEqual(told, [
+      ['matchAll', { type: 'window', includeUncontrolled: true }],
+      ['post', 0, { type: NOT_KEPT, why: failure.message }],
+      ['post', 1, { type: NOT_KEPT, why: failure.message }],
+    ]);
+    assert.deepEqual(self.caches.entries(cacheName(SCOPE, RELEASE)), []);
+  });
+
+  test("activate drops this scope's older releases, then claims the pages", async () => {
+    const self = standInScope({ caches: [OLDER, OTHER_SCOPE, cacheName(SCOPE, RELEASE)] });
+    wireWorker(self, RELEASE, DIGESTS);
+    await Promise.all(dispatched(self, 'activate').held);
+    assert.deepEqual(self.did, [['claim', [OTHER_SCOPE, cacheName(SCOPE, RELEASE)]]]);
+  });
+
+  test("only the page's asking starts a waiting release", () => {
+    const self = standInScope();
+    wireWorker(self, RELEASE, DIGESTS);
+    for (const data of ['other', { type: START_NEW_RELEASE }, START_NEW_RELEASE]) {
+      dispatched(self, 'message', { data });
+    }
+    assert.deepEqual(self.did, [['skipWaiting']]);
+  });
+
+  test("a site's file comes from the cache, and any other URL from the network untouched", async () => {
+    const self = standInScope();
+    wireWorker(self, RELEASE, DIGESTS);
+    await Promise.all(dispatched(self, 'install').held);
+    self.did.length = 0;
+    const page = dispatched(self, 'fetch', { request: new Request(`${SCOPE}?second=7`) });
+    assert.equal(await (await page.answered[0]).text(), bytesOf('./'));
+    const elsewhere = dispatched(self, 'fetch', { request: new Request(`${SCOPE}notes.txt`) });
+    assert.deepEqual([elsewhere.answered, elsewhere.held, self.did], [[], [], []]);
+  });
+
+  test('a copy that is gone is answered by the network, and the release kept again once', async () => {
+    const self = standInScope();
+    wireWorker(self, RELEASE, DIGESTS);
+    const request = () => ({ request: new Request(at(MANIFEST.url)) });
+    const first = dispatched(self, 'fetch', request());
+    const second = dispatched(self, 'fetch', request());
+    const answers = await Promise.all([...first.answered, ...second.answered]);
+    assert.deepEqual(await Promise.all(answers.map((response) => response.text())), [
+      bytesOf(MANIFEST.url),
+      bytesOf(MANIFEST.url),
+    ]);
+    assert.equal(first.held.length, 1);
+    assert.deepEqual(second.held, first.held, 'both fetches wait for the one keeping');
+    await first.held[0];
+    assert.deepEqual(self.caches.entries(cacheName(SCOPE, RELEASE)), KEPT_URLS);
+    assert.deepEqual(fetched(self), keptOnce(2));
+
+    // Kept, the copy answers; gone again, the release is kept again.
+    self.did.length = 0;
+    await dispatched(self, 'fetch', request()).answered[0];
+    assert.deepEqual(fetched(self), {});
+    await self.caches.delete(cacheName(SCOPE, RELEASE));
+    const later = dispatched(self, 'fetch', request());
+    await later.answered[0];
+    await Promise.all(later.held);
+    assert.deepEqual(fetched(self), keptOnce(1));
+  });
+
+  test('a keeping again that fails is named on the console, and holds the fetch no longer', async (t) => {
+    const errors = t.mock.method(console, 'error', () => {});
+    const self = standInScope();
+    wireWorker(self, RELEASE, { ...DIGESTS, [MANIFEST.url]: 'another digest' });
+    const event = dispatched(self, 'fetch', { request: new Request(at(MANIFEST.url)) });
+    await event.answered[0];
+    await Promise.all(event.held);
+    assert.equal(errors.mock.callCount(), 1);
+    assert.match(errors.mock.calls[0].arguments[0], /^Quillmoor can't be kept for use offline: /);
+  });
+});
