@@ -11,12 +11,15 @@ import { runProgram } from './wasi.mjs';
 // The character of a second, as the program prints it, run to the end of its input at once.
 async function characterAt(module, second) {
   const decoder = new TextDecoder('windows-1252');
+  // Stryker disable next-line StringLiteral: a start to the banner changes no later part
   let printed = '';
   await runProgram(module, {
     clockNanoseconds: () => heldNanoseconds(second),
     write: (bytes) => {
+      // Stryker disable next-line ObjectLiteral,BooleanLiteral: each byte is a character of its own
       printed += decoder.decode(bytes, { stream: true });
     },
+    // Stryker disable next-line ArrowFunction,BooleanLiteral: a wait ended at once reads the same
     hasInput: () => true,
     read: () => new Uint8Array(0),
     waitForInput: async () => {},
@@ -43,12 +46,14 @@ export function showList(window, module, elements) {
     return characters.get(second);
   };
   const linkOf = (second) => new URL(`?second=${second}`, location.href).href;
+  // Stryker disable next-line StringLiteral: its control is disabled until the first drawing
   let starredText = '';
   let drawing = 0;
 
   // Each character is replayed in a task of its own, so that the page stays responsive; a newer
   // drawing makes an older one stop.
   const draw = async () => {
+    // Stryker disable next-line UpdateOperator: counting down names the newest drawing as well
     const drawn = ++drawing;
     entries.setAttribute('aria-busy', 'true');
     const shown = list.entries();
@@ -94,6 +99,7 @@ export function showList(window, module, elements) {
     );
     copyStarred.disabled = printStarred.disabled = starred.length === 0;
     download.hidden = starred.length === 0;
+    // Stryker disable next-line ConditionalExpression: revoking and removing no href does nothing
     if (download.hasAttribute('href')) {
       URL.revokeObjectURL(download.href);
       download.removeAttribute('href');

@@ -84,11 +84,13 @@ export function startPage(window, moduleText) {
   const used = new Set();
   const unusedFrom = (second) => {
     let unused = second;
+    // Stryker disable next-line ConditionalExpression,EqualityOperator: Date's clock ends far short
     while (used.has(unused) && unused < LAST_SECOND) {
       ++unused;
     }
     return unused;
   };
+  // Stryker disable next-line BooleanLiteral: the first run sets it before any tap can come
   let running = false;
   let newAfterRun = false;
 
@@ -100,6 +102,7 @@ export function startPage(window, moduleText) {
     used.add(second);
     const link = `?second=${second}`;
     try {
+      // Stryker disable next-line StringLiteral: browsers ignore the title
       history.replaceState(history.state, '', link);
     } catch {
       // A page opened from a file may keep its address as it is.

@@ -1,0 +1,319 @@
+// The page's run sequence under Node, on stand-ins for its elements and its window, with the
+// page's own Asyncified module and the browser's clock held: the link's second and its note, the
+// address and title that name the character, the run's ending and its replay link, New character
+// at the next unused second, and the keep controls' state; modules that end with another status,
+// trap, or are no module at all.
+// Usage: node run_sequence_test.mjs PAGE_MODULE
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { describe, test } from 'node:test';
+import { setTimeout as pause } from 'node:timers/promises';
+import { heldNanoseconds } from '../../app/shared/replay-clock.mjs';
+import { characterOf } from '../../app/web/keep.mjs';
+import { START_NEW_RELEASE } from '../../app/web/offline.mjs';
+import { startPage } from '../../app/web/run_sequence.mjs';
+import { runProgram } from '../../app/web/wasi.mjs';
+import {
+  pageDocument,
+  standInContainer,
+  standInGlobals,
+  standInRegistration,
+  standInWindow,
+  standInWorker,
+  until,
+} from './stand_ins.mjs';
+
+standInGlobals();
+const modulePath = process.argv[2];
+const pageModuleText = readFileSync(modulePath, 'latin1');
+const pageModule = new WebAssembly.Module(readFileSync(modulePath));
+
+// The browser's clock, at 2026-12-21 12:00:00 and a quarter.
+const LIVE_SECOND = 1797854400n;
+const LIVE_MILLISECONDS = Number(LIVE_SECOND) * 1000 + 250;
+const ADDRESS = 'https://quillmoor.test/play/';
+const ENDED_WELL = 'You can make a new character, or keep this one.';
+
+// What the program prints at a second up to its wait for a line, which the end of input ends.
+async function printedAt(second) {
+  const decoder = new TextDecoder('windows-1252');
+  let printed = '';
+  await runProgram(pageModule, {
+    clockNanoseconds: () => heldNanoseconds(second),
+    write: (bytes) => {
+      printed += decoder.decode(bytes, { stream: true });
+    },
+    hasInput: () => true,
+    read: () => new Uint8Array(0),
+    waitForInput: async () => {},
+  });
+  return printed;
+}
+
+// A module of the page's imports that does nothing but CODE in its _start: the bytes of a type
+// section ((i32) -> () and () -> ()), an import of proc_exit, one function, a memory, the exports
+// and the code, as the text that the page takes.
+function moduleTextOf(code) {
+  const name = (text) => [text.length, ...Buffer.from(text)];
+  const section = (id, ...content) => [id, content.length, ...content];
+  const body = [0, ...code, 0x0b];
+  return String.fromCharCode(
+    ...[0x00, 0x61, 0x73, 0x6d, 1, 0, 0, 0],
+    ...section(1, 2, 0x60, 1, 0x7f, 0, 0x60, 0, 0),
+    ...section(2, 1, ...name('wasi_snapshot_preview1'), ...name('proc_exit'), 0, 0),
+    ...section(3, 1, 1),
+    ...section(5, 1, 0, 1),
+    ...section(7, 2, ...name('memory'), 2, 0, ...name('_start'), 0, 1),
+    ...section(10, 1, body.length, ...body),
+  );
+}
+// i32.const 3, call proc_exit; and unreachable.
+const EXITS_WITH_3 = moduleTextOf([0x41, 3, 0x10, 0]);
+const TRAPS = moduleTextOf([0x00]);
+
+// The page opened at the query, with the browser's clock held, on the page's module or another.
+function visit(context, query, { moduleText = pageModuleText, site = false, window: more } = {}) {
+  context.mock.method(Date, 'now', () => LIVE_MILLISECONDS);
+  const document = pageDocument(ADDRESS + query);
+  if (site) {
+    document.documentElement.setAttribute('data-site', '');
+  }
+  const window = standInWindow(document, more);
+  const element = (id) => document.getElementById(id);
+  startPage(window, moduleText);
+  const type = (line) => {
+    element('typed').value = line;
+    element('line').dispatchEvent(new Event('submit', { cancelable: true }));
+  };
+  return { window, document, element, type };
+}
+
+// What the page shows of a run: the note, the address, title and replay link, the output, the
+// words of its ending ('' while it runs), and whether the prompt or the replay link is shown.
+function shown({ window, document, element }) {
+  const note = element('note');
+  return {
+    note: note.hidden ? null : note.textContent,
+    address: window.location.search,
+    title: document.title,
+    replay: element('replay').getAttribute('href'),
+    output: element('output').textContent,
+    ended: element('ended-text').textContent,
+    prompt: !element('line').hidden,
+    replayShown: !element('ended').hidden,
+  };
+}
+const hasEnded = (page) => () => shown(page).ended !== '';
+
+// What the page shows of a run of the program at a second, up to its wait or past its end.
+const runShown = async (second, { note = null, ended = '', typed = '' } = {}) => ({
+  note,
+  address: `?second=${second}`,
+  title: `Quillmoor: the character of second ${second}`,
+  replay: `?second=${second}`,
+  output: (await printedAt(second)) + typed,
+  ended,
+  prompt: ended === '',
+  replayShown: ended !== '',
+});
+
+// Counts the program's runs that are under way: each instance of a module, until its start
+// returns with its stack unwound no more, as it does at the program's end.
+function countRunsUnderWay(context) {
+  const Instance = WebAssembly.Instance;
+  const runs = { underWay: 0 };
+  context.mock.method(WebAssembly, 'Instance', function (module, imports) {
+    const { exports } = new Instance(module, imports);
+    ++runs.underWay;
+    const start = () => {
+      exports._start();
+      if (exports.asyncify_get_state() === 0) {
+        --runs.underWay;
+      }
+    };
+    return { exports: { ...exports, _start: start } };
+  });
+  return runs;
+}
+
+describe('run_sequence.mjs', () => {
+  test('a plain visit: no note, the live second, named in the address and the title', async (t) => {
+    const page = visit(t, '');
+    assert.deepEqual(shown(page), await runShown(LIVE_SECOND));
+    await until(() => page.document.activeElement === page.element('typed'), 'the focus');
+  });
+
+  test('a held second: its note, its run, its address', async (t) => {
+    // 2026-12-21 12:00:00, the epoch, and the last second of a signed 64-bit time, whose
+    // nanoseconds are past the range of WASI's clock; among other fields of the query.
+    for (const [query, second] of [
+      ['?second=1797854404', 1797854404n],
+      ['?second=0', 0n],
+      ['?second=9223372036854775807', 9223372036854775807n],
+      ['?from=list&second=12', 12n],
+    ]) {
+      const page = visit(t, query);
+      const note = `The character of second ${second}, from its link.`;
+      assert.deepEqual(shown(page), await runShown(second, { note }), query);
+    }
+  });
+
+  test("each bad query: its note, and the live second's character", async (t) => {
+    for (const [query, fault] of [
+      ['second=', 'The link gives an empty second'],
+      ['second=soon', "The link's second is not a whole number"],
+      ['second=1.5', "The link's second is not a whole number"],
+      ['second=%2B7', "The link's second is not a whole number"],
+      ['second=7x', "The link's second is not a whole number"],
+      ['second=-1', "The link's second is negative"],
+      ['second=9223372036854775808', "The link's second is beyond 64-bit seconds"],
+      ['second=7&second=7', 'The link gives a second more than once'],
+    ]) {
+      const page = visit(t, `?${query}`);
+      const note = `${fault}, so here is a new character.`;
+      assert.deepEqual(shown(page), await runShown(LIVE_SECOND, { note }), query);
+    }
+  });
+
+  test('the character is heard once, and kept with its link, while the program waits', async (t) => {
+    const page = visit(t, '?second=1797854404');
+    const character = characterOf(await printedAt(1797854404n));
+    page.type('  ');
+    await pause(0);
+    assert.equal(shown(page).ended, '', 'a blank line ended the run');
+    assert.deepEqual(page.element('heard').written, ['', character]);
+    assert.equal(page.element('sheet').textContent, `${character}\n${ADDRESS}?second=1797854404`);
+    for (const id of ['copy', 'print', 'share']) {
+      assert.equal(page.element(id).disabled, false, id);
+    }
+    assert.equal(page.element('share').hidden, true, 'a browser that cannot share');
+  });
+
+  test('a run that ends well: its words, its replay link, and New character to hand', async (t) => {
+    const page = visit(t, '?second=1797854404');
+    page.type('x');
+    await until(hasEnded(page), 'the ending');
+    const note = 'The character of second 1797854404, from its link.';
+    assert.deepEqual(
+      shown(page),
+      await runShown(1797854404n, { note, ended: ENDED_WELL, typed: 'x\n' }),
+    );
+    assert.deepEqual(page.element('ended').did, [['scrollIntoView', { block: 'nearest' }]]);
+    assert.deepEqual(page.element('again').did, [['focus', { preventScroll: true }]]);
+  });
+
+  test('a module that ends with another status, or traps, says so', async (t) => {
+    for (const [moduleText, ending] of [
+      [EXITS_WITH_3, /^Quillmoor ended with status 3\.$/],
+      [TRAPS, /^Quillmoor stopped: RuntimeError: \w.*\.$/],
+    ]) {
+      const page = visit(t, '?second=5', { moduleText });
+      await until(hasEnded(page), 'the ending');
+      const { ended, output, prompt, replay, replayShown } = shown(page);
+      assert.match(ended, ending);
+      assert.deepEqual(
+        { output, prompt, replay, replayShown },
+        { output: '', prompt: false, replay: '?second=5', replayShown: true },
+      );
+      assert.deepEqual(page.element('heard').written, ['']);
+      assert.equal(page.element('copy').disabled, true, 'nothing to copy');
+      assert.equal(page.element('again').hidden, false);
+    }
+  });
+
+  test("bytes that aren't a module: the note, and no run", async (t) => {
+    const page = visit(t, '?second=5', { moduleText: 'not a module' });
+    await pause(0);
+    const { note, ...rest } = shown(page);
+    assert.match(note, /^This browser can't run Quillmoor's WebAssembly module: CompileError: /);
+    assert.deepEqual(rest, {
+      address: '?second=5',
+      title: 'Quillmoor',
+      replay: null,
+      output: '',
+      ended: '',
+      prompt: false,
+      replayShown: false,
+    });
+    assert.equal(page.element('again').hidden, true);
+    assert.equal(page.element('entries').getAttribute('aria-busy'), null, 'no list drawn');
+  });
+
+  test('a browser that keeps the address as it is still names the character', async (t) => {
+    const refusing = {
+      history: {
+        state: null,
+        replaceState() {
+          throw new DOMException('The operation is insecure.', 'SecurityError');
+        },
+      },
+    };
+    const page = visit(t, '', { window: refusing });
+    assert.deepEqual(shown(page), { ...(await runShown(LIVE_SECOND)), address: '' });
+  });
+
+  test('New character while the program waits: ten in one second give ten seconds', async (t) => {
+    const runs = countRunsUnderWay(t);
+    const page = visit(t, '');
+    const listed = () =>
+      page.element('entries').children.map((item) => item.children[1].getAttribute('href'));
+    for (let tap = 1n; tap <= 10n; ++tap) {
+      page.element('again').click();
+      await until(() => shown(page).replay === `?second=${LIVE_SECOND + tap}`, `tap ${tap}`);
+      const second = LIVE_SECOND + tap;
+      assert.deepEqual(shown(page), await runShown(second), `tap ${tap}`);
+      const character = characterOf(await printedAt(second));
+      assert.equal(page.element('heard').textContent, character, `tap ${tap}`);
+      assert.equal(page.element('sheet').textContent, `${character}\n${ADDRESS}?second=${second}`);
+      // The tap ended the last run's wait as the end of input does.
+      await until(() => runs.underWay === 1, `tap ${tap}: the last run's end`);
+    }
+    // The run after the taps ends as any run does.
+    page.type('x');
+    await until(hasEnded(page), 'the ending');
+    assert.deepEqual([shown(page).ended, runs.underWay], [ENDED_WELL, 0]);
+    // Every character made is listed, newest first.
+    const seconds = Array.from(
+      { length: 11 },
+      (unused, at) => `?second=${LIVE_SECOND + 10n - BigInt(at)}`,
+    );
+    await until(() => listed().length === 11, 'the list');
+    assert.deepEqual(listed(), seconds);
+  });
+
+  test('New character after the end: the next unused second, from the live clock', async (t) => {
+    const page = visit(t, `?second=${LIVE_SECOND}`);
+    page.type('x');
+    await until(hasEnded(page), 'the ending');
+    // What a keep control said of the last character goes with it.
+    page.element('kept').textContent = 'Copied.';
+    const again = async (second) => {
+      page.element('again').click();
+      assert.deepEqual(shown(page), await runShown(second));
+      assert.equal(page.element('kept').textContent, '');
+      page.type('x');
+      await until(hasEnded(page), 'the ending');
+    };
+    // The held second is used, and so is each new one.
+    await again(LIVE_SECOND + 1n);
+    Date.now.mock.mockImplementation(() => LIVE_MILLISECONDS + 5000);
+    await again(LIVE_SECOND + 5n);
+    Date.now.mock.mockImplementation(() => LIVE_MILLISECONDS);
+    await again(LIVE_SECOND + 2n);
+  });
+
+  test("the site's page offers a new release on its line, and the list's Clear speaks", async (t) => {
+    const waiting = standInWorker('installed');
+    const registration = standInRegistration({ active: standInWorker('activated'), waiting });
+    const page = visit(t, '', {
+      site: true,
+      window: { navigator: { serviceWorker: standInContainer(registration) } },
+    });
+    await until(() => !page.element('update').hidden, 'the offer');
+    page.element('update-start').click();
+    assert.deepEqual(waiting.posted, [START_NEW_RELEASE]);
+    page.element('clear').click();
+    await until(() => page.element('list-said').textContent !== '', 'the words');
+    assert.equal(page.element('list-said').textContent, 'The list is empty.');
+  });
+});
