@@ -42,6 +42,12 @@ export const CAPABILITIES = {
   throttle: ['throttleNetwork'],
   // closeTab() closes the open tab, and leaves a blank one open in its place.
   closeTab: ['closeTab'],
+  // start() takes {touch: true}: the engine's pages then see a touch screen, a coarse pointer
+  // that can't hover.
+  touch: [],
+  // start() takes {profile: FOLDER}, where the engine keeps its site data for a later start on
+  // the same folder.
+  profile: [],
 };
 // The methods of every engine.
 export const METHODS = [
@@ -78,7 +84,7 @@ function findProgram(names) {
   return undefined;
 }
 
-async function puppeteerEngine(launchOptions, { dark = false } = {}) {
+async function puppeteerEngine(launchOptions, { dark = false, touch = false } = {}) {
   const { default: puppeteer } = await import('puppeteer-core');
   const browser = await puppeteer.launch({
     headless: true,
@@ -88,7 +94,7 @@ async function puppeteerEngine(launchOptions, { dark = false } = {}) {
   });
   const version = await browser.version();
   let page = null;
-  let viewport = null;
+  let viewport = touch ? { width: 800, height: 600, hasTouch: true } : null;
   let scheme = dark ? darkScheme(true) : null;
   let navigationLimit = NAVIGATION_LIMIT_MS;
   let consoleErrors = [];
@@ -145,7 +151,7 @@ async function puppeteerEngine(launchOptions, { dark = false } = {}) {
     },
     click: (selector) => page.click(selector),
     async setViewport(width, height) {
-      viewport = { width, height };
+      viewport = { width, height, hasTouch: touch };
       await page?.setViewport(viewport);
     },
     screenshot: (path) => page.screenshot({ path, fullPage: true }),
@@ -195,6 +201,9 @@ async function puppeteerEngine(launchOptions, { dark = false } = {}) {
 
 const darkScheme = (dark) => [{ name: 'prefers-color-scheme', value: dark ? 'dark' : 'light' }];
 
+// Where puppeteer keeps the profile: a folder given to keep it, or else one of its own.
+const profileOf = (folder) => (folder === undefined ? {} : { userDataDir: folder });
+
 // Chromium needs --no-sandbox only where it runs as root, as in CI; users' runs keep the
 // sandbox. The other flags keep it off the network that a test machine may not have.
 function chromium(executablePath, options) {
@@ -208,19 +217,24 @@ function chromium(executablePath, options) {
   if (process.getuid?.() === 0) {
     args.push('--no-sandbox');
   }
-  return puppeteerEngine({ executablePath, args }, options);
+  return puppeteerEngine({ executablePath, args, ...profileOf(options?.profile) }, options);
 }
 
 // Firefox lets a page write the clipboard only on a person's gesture, unless it is told it runs
-// tests. Its scheme is a preference, set as it starts.
-async function firefox(executablePath, { dark = false } = {}) {
+// tests. Its scheme and its pointer are preferences, set as it starts; a pointer's capabilities
+// are bits, of which 1 alone is a coarse pointer that can't hover.
+async function firefox(executablePath, { dark = false, touch = false, profile } = {}) {
   const scheme = dark
     ? { 'layout.css.prefers-color-scheme.content-override': 0, 'ui.systemUsesDarkTheme': 1 }
+    : {};
+  const pointer = touch
+    ? { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 }
     : {};
   const engine = await puppeteerEngine({
     browser: 'firefox',
     executablePath,
-    extraPrefsFirefox: { 'dom.events.testing.asyncClipboard': true, ...scheme },
+    extraPrefsFirefox: { 'dom.events.testing.asyncClipboard': true, ...scheme, ...pointer },
+    ...profileOf(profile),
   });
   // That preference lets every page at the clipboard already; BiDi knows no permission for it.
   return { ...engine, grantClipboard: async () => {} };
@@ -418,8 +432,8 @@ export const DRIVERS = {
 
 // The engines by name, which is the started engine's name too. driver is the kind of driver,
 // can the capabilities; programs() finds what start() needs, or gives undefined where it is
-// missing; start() takes {dark}, which makes the engine prefer the dark scheme from its start;
-// jspi says whether the engine ships WebAssembly.Suspending.
+// missing; start() takes {dark}, which makes the engine prefer the dark scheme from its start,
+// and the options of its capabilities; jspi says whether the engine ships WebAssembly.Suspending.
 export const ENGINES = {
   chromium: {
     debianPackage: 'chromium',
@@ -437,7 +451,7 @@ export const ENGINES = {
   firefox: {
     debianPackage: 'firefox-esr',
     driver: 'puppeteer',
-    can: ['prepare', 'clipboard', 'consoleErrors', 'closeTab'],
+    can: ['prepare', 'clipboard', 'consoleErrors', 'closeTab', 'touch', 'profile'],
     jspi: true,
     programs: () => {
       const browser = findProgram([process.env.QUILLMOOR_FIREFOX ?? 'firefox-esr', 'firefox']);
@@ -445,7 +459,9 @@ export const ENGINES = {
     },
     start: ([browser], options) => firefox(browser, options),
   },
-  // WebKitGTK's MiniBrowser needs a display: its test runs under xvfb-run.
+  // WebKitGTK's MiniBrowser needs a display: its test runs under xvfb-run, whose display has no
+  // touch screen for GTK to find. A WebDriver session runs it in its automation mode, which keeps
+  // no site data past its end.
   webkit: {
     debianPackage: 'webkit2gtk-driver',
     driver: 'webdriver',
@@ -487,7 +503,8 @@ export function capabilitiesOf(entry) {
 }
 
 // Starts the named engine, or gives why it can't: {engine} or {missing}. With dark, the engine
-// prefers the dark colour scheme from its start. The engine has the methods of every engine and
+// prefers the dark colour scheme from its start; touch and profile are for the engines that can
+// take them. The engine has the methods of every engine and
 // of its capabilities alone, its name, can (capabilitiesOf) and jspi.
 export async function startEngine(name, options = {}) {
   const entry = ENGINES[name];
