@@ -1,6 +1,6 @@
 // What the browser tests share: starting an engine or skipping the test, named groups of checks
-// under node:test, a static host, the page's state as a snapshot, waiting for a state, the checks
-// and their report, and the whole run of a second as the replay tool prints it.
+// under node:test, a static host, the page's state and its list as snapshots, waiting for a
+// state, the checks and their report, and the whole run of a second as the replay tool prints it.
 import { execFileSync, spawn } from 'node:child_process';
 import { dirname, join } from 'node:path';
 import { test } from 'node:test';
@@ -120,6 +120,14 @@ export const SNAPSHOT = `() => {
     sheet: element('sheet').textContent,
   };
 }`;
+
+// The list's entries once it is drawn, or null while it draws.
+export const LISTED = `() => document.getElementById('entries').getAttribute('aria-busy') === 'true' ? null :
+  [...document.querySelectorAll('#entries li')].map((item) => ({
+  text: item.querySelector('a').textContent,
+  second: new URLSearchParams(item.querySelector('a').getAttribute('href')).get('second'),
+  starred: item.querySelector('.star').getAttribute('aria-pressed') === 'true',
+}))`;
 
 export const failures = [];
 

@@ -26,6 +26,7 @@ import {
   checkText,
   difference,
   group,
+  LISTED,
   replayOf,
   runChecks,
   secondOfReplay,
@@ -185,6 +186,15 @@ const keptTextOf = (second) =>
   `${runOf(second).split('\n\n')[2]}\n${new URL(`?second=${second}`, served.url).href}`;
 const now = () => Math.floor(Date.now() / 1000);
 const picture = (name) => engine.screenshot(`${screenshots}/${engine.name}-${name}.png`);
+// The first line of a second's character, which the list shows it by.
+const firstLineOf = (second) => runOf(second).split('\n\n')[2].split('\n')[0];
+
+// The list's entries once they meet the condition, or the last drawn at the poll's limit.
+const listOf = (condition) =>
+  poll(
+    () => engine.evaluate(LISTED),
+    (entries) => entries !== null && condition(entries),
+  ).then((entries) => entries ?? []);
 
 // One run at a held second from the link, ended by typed lines; returns the ended state.
 async function heldRun(base, second, { lines = ['x'], prepareWith = prepare, pictures } = {}) {
@@ -633,19 +643,6 @@ describe(`the page in ${engineName}`, () => {
   // shows its character's first line and opens its replay; a star keeps it, and the starred ones
   // are copied as one text; a reload keeps the list, and Clear empties it.
   group('the list of characters made here', async () => {
-    // The entries once the list is drawn, or null while it draws.
-    const listed = `() => document.getElementById('entries').getAttribute('aria-busy') === 'true' ? null :
-      [...document.querySelectorAll('#entries li')].map((item) => ({
-      text: item.querySelector('a').textContent,
-      second: new URLSearchParams(item.querySelector('a').getAttribute('href')).get('second'),
-      starred: item.querySelector('.star').getAttribute('aria-pressed') === 'true',
-    }))`;
-    const listOf = (condition) =>
-      poll(
-        () => engine.evaluate(listed),
-        (entries) => entries !== null && condition(entries),
-      ).then((entries) => entries ?? []);
-    const firstLineOf = (second) => runOf(second).split('\n\n')[2].split('\n')[0];
     await engine.open(`${served.url}?second=${HELD_SECONDS[0]}`, prepare);
     await waitFor(engine, (s) => s.waiting && s.output === runOf(HELD_SECONDS[0]));
     await listOf((entries) => entries.length > 0);
