@@ -18,6 +18,12 @@ export function say(status, text) {
   }, 50);
 }
 
+// Prints the page, and says so: printing tells the page nothing of what the person chose.
+export function printPage(status, window = globalThis) {
+  window.print();
+  say(status, 'Sent to print.');
+}
+
 // Copies the text, or, where the browser refuses the clipboard, shows it selected for the person
 // to copy, and says which.
 export async function copyText(text, sheet, status) {
@@ -51,7 +57,7 @@ export function offerKeeping({ copy, share, print, sheet, status }) {
       },
     );
   });
-  print.addEventListener('click', () => globalThis.print());
+  print.addEventListener('click', () => printPage(status));
   return {
     keep(character, link) {
       kept = { character, link };

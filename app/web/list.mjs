@@ -4,7 +4,7 @@
 // The list itself keeps seconds alone (kept_list.mjs). It takes the browser's window, whose
 // document, address, storage and events it uses, so that Node's tests run it on stand-ins.
 import { heldNanoseconds } from '../shared/replay-clock.mjs';
-import { characterOf, copyText, say } from './keep.mjs';
+import { characterOf, copyText, printPage, say } from './keep.mjs';
 import { openKeptList } from './kept_list.mjs';
 import { runProgram } from './wasi.mjs';
 
@@ -49,6 +49,9 @@ export function showList(window, module, elements) {
   // Stryker disable next-line StringLiteral: its control is disabled until the first drawing
   let starredText = '';
   let drawing = 0;
+  // The second whose star was just pressed: its star, drawn again, keeps the focus, as a toggle
+  // does, so that a screen reader says what it is now.
+  let pressed = null;
 
   // Each character is replayed in a task of its own, so that the page stays responsive; a newer
   // drawing makes an older one stop.
@@ -59,6 +62,7 @@ export function showList(window, module, elements) {
     const shown = list.entries();
     const items = [];
     const starred = [];
+    let focused = null;
     for (const entry of shown) {
       await new Promise((resolve) => setTimeout(resolve));
       const character = await characterOfSecond(entry.second);
@@ -75,8 +79,12 @@ export function showList(window, module, elements) {
       star.setAttribute('aria-label', 'Star');
       star.addEventListener('click', () => {
         list.star(entry.second, !entry.starred);
+        pressed = entry.second;
         draw();
       });
+      if (entry.second === pressed) {
+        focused = star;
+      }
       const link = document.createElement('a');
       link.href = `?second=${entry.second}`;
       link.textContent = character.split('\n')[0];
@@ -90,6 +98,8 @@ export function showList(window, module, elements) {
       }
     }
     entries.replaceChildren(...items);
+    focused?.focus();
+    pressed = null;
     entries.setAttribute('aria-busy', 'false');
     note.textContent = list.note;
     note.hidden = list.note === '';
@@ -115,7 +125,7 @@ export function showList(window, module, elements) {
   // The printed sheet is every starred character, each kept whole on its page.
   printStarred.addEventListener('click', () => {
     document.body.classList.add('printing-starred');
-    window.print();
+    printPage(said, window);
   });
   window.addEventListener('afterprint', () => document.body.classList.remove('printing-starred'));
   clear.addEventListener('click', () => {

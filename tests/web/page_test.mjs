@@ -4,7 +4,8 @@
 // clock's character and the replay link gives it back; a bad second in the link gives a note and
 // a live run, and Run again after a long line waits for a new one; hiding JSPI changes nothing; it
 // asks for nothing beyond itself and breaks none of its own Content-Security-Policy, nor does the
-// site's copy of it from a file; Copy, Share and the printed page keep a character; a phone-sized
+// site's copy of it from a file; Copy, Share and the printed page keep a character; a screen
+// reader hears each character and each end once, and each control every time; a phone-sized
 // window doesn't scroll sideways; axe-core finds nothing, light or dark. Screenshots of each
 // engine, desktop and phone sized, running and ended, light and dark, and printed where the engine
 // can print, go to SCREENSHOTS. A host that never answers fails a navigation at its limit. Each
@@ -174,6 +175,30 @@ const SHARE_AS_A_PHONE = `() => {
   });
 }`;
 const SELECTION = `() => getSelection().toString()`;
+
+// Run in the page by the test: keeps each live region's text as it stands after each change to
+// it, the way a screen reader is told of changes once the script that made them has run.
+const RECORD_LIVE_REGIONS = `() => {
+  const regions = document.querySelectorAll('[aria-live], [role=status], [role=alert], [role=log]');
+  window.quillmoorLive = [...regions].map((region) => [region.id, region.textContent]);
+  for (const region of regions) {
+    new MutationObserver(() => window.quillmoorLive.push([region.id, region.textContent])).observe(
+      region, { childList: true, characterData: true, subtree: true });
+  }
+}`;
+// What a screen reader has said of each live region since then, by its id: each text that is not
+// empty and differs from the region's text before it.
+const SAID = `() => {
+  const said = {};
+  const last = {};
+  for (const [region, text] of window.quillmoorLive) {
+    if (region in last && text !== last[region] && text !== '') {
+      (said[region] ??= []).push(text);
+    }
+    last[region] = text;
+  }
+  return said;
+}`;
 
 // The engine, started once for the file, and the server of the page.
 let engine;
@@ -819,6 +844,98 @@ describe(`the page in ${engineName}`, () => {
     },
     { skip: !can.prepare && `${engineName} can't prepare the page's storage` },
   );
+
+  // A screen reader reads a live region's text each time it changes to another: each new
+  // character once, as it is printed, and alone; each end of the program; and what each control
+  // that keeps a character did, every time, the same control twice in a row too. The field's name
+  // says what to type.
+  group('what a screen reader hears', async () => {
+    await engine.open(
+      `${served.url}?second=${HELD_SECONDS[0]}`,
+      can.prepare ? SHARE_AS_A_PHONE : undefined,
+    );
+    await waitFor(engine, (s) => s.waiting && s.output === runOf(HELD_SECONDS[0]));
+    const name = await engine.evaluate(`() => {
+      const field = document.getElementById('typed');
+      const labels = [...field.labels].map((label) => label.textContent);
+      return [field.getAttribute('aria-label') ?? '', ...labels].join(' ').trim();
+    }`);
+    check(
+      `the field's name says what to type: "${name}"`,
+      /^type\b/i.test(name) && /\b(letter|character)\b/i.test(name),
+    );
+    await engine.evaluate(RECORD_LIVE_REGIONS);
+    // The test's own print, which lets the page go on at once.
+    await engine.evaluate(`() => { window.print = () => {}; }`);
+    const seconds = [];
+    for (let run = 0; run < 2; ++run) {
+      const before = (await engine.evaluate(SNAPSHOT)).replay;
+      await engine.click('#again');
+      const state = await waitFor(engine, (s) => s.replay !== before && s.output.endsWith(prompt));
+      seconds.push(secondOfReplay(state.replay));
+      await engine.typeLine('x');
+      await waitFor(engine, (s) => s.ended);
+    }
+    const said = await poll(
+      () => engine.evaluate(SAID),
+      (heard) => heard['ended-text']?.length === 2,
+    );
+    const characters = seconds.map((second) => runOf(second).split('\n\n')[2]);
+    check(
+      'each new character is heard once, alone, as it is printed',
+      JSON.stringify(said.heard) === JSON.stringify(characters),
+      JSON.stringify(said.heard),
+    );
+    check(
+      'each end of the program is heard',
+      JSON.stringify(said['ended-text']) === JSON.stringify([ENDED_TEXT, ENDED_TEXT]),
+      JSON.stringify(said['ended-text']),
+    );
+    const banner = runOf(seconds[0]).split('\n')[0];
+    const repeated = Object.values(said)
+      .flat()
+      .filter((text) => text.includes(banner));
+    check('no banner is heard again', repeated.length === 0, repeated.join('\n'));
+
+    if (engine.can.clipboard) {
+      await engine.grantClipboard(new URL(served.url).origin);
+    }
+    // Each control, tapped twice, is heard twice in its status.
+    const tapTwice = async (control, status) => {
+      for (let tap = 1; tap <= 2; ++tap) {
+        const before = (await engine.evaluate(SAID))[status]?.length ?? 0;
+        await engine.click(control);
+        const heard = await poll(
+          async () => (await engine.evaluate(SAID))[status] ?? [],
+          (texts) => texts.length > before,
+        );
+        check(
+          `${control}, tap ${tap}: heard`,
+          heard.length === before + 1,
+          heard.length > before ? `twice: ${heard.slice(before)}` : 'nothing',
+        );
+      }
+    };
+    for (const control of ['#copy', '#share', '#print']) {
+      if (await engine.evaluate(`() => document.querySelector('${control}').hidden`)) {
+        console.log(`skip ${control}: not offered in ${engineName}`);
+        continue;
+      }
+      await tapTwice(control, 'kept');
+    }
+    // A star is a toggle: it keeps the focus, so that a screen reader says it is pressed.
+    await listOf((entries) => entries.length >= 3);
+    await engine.click('#entries li:nth-child(1) .star');
+    await listOf((entries) => entries[0]?.starred);
+    const focused = await engine.evaluate(`() => {
+      const focused = document.activeElement;
+      return focused.matches('#entries li:nth-child(1) .star[aria-pressed="true"]');
+    }`);
+    check('a star keeps the focus, pressed', focused);
+    for (const control of ['#copy-starred', '#print-starred', '#clear']) {
+      await tapTwice(control, 'list-said');
+    }
+  });
 
   // The report-only policy that the server sends reports a breach back to it.
   group('a refused image is reported to the server', async () => {
