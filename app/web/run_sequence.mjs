@@ -163,6 +163,8 @@ export function startPage(window, moduleText) {
     }
     terminal.clear();
     showNote('');
+    // The new character from its start, wherever the person had scrolled to.
+    window.scrollTo(0, 0);
     run(undefined);
   };
   again.addEventListener('click', startNew);

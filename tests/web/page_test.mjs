@@ -4,8 +4,9 @@
 // clock's character and the replay link gives it back; a bad second in the link gives a note and
 // a live run, and Run again after a long line waits for a new one; hiding JSPI changes nothing; it
 // asks for nothing beyond itself and breaks none of its own Content-Security-Policy, nor does the
-// site's copy of it from a file; Copy, Share and the printed page keep a character; a screen
-// reader hears each character and each end once, and each control every time; a phone-sized
+// site's copy of it from a file; Copy, Share and the printed page keep a character; on a touch
+// screen nothing focuses the field, which a mouse's page does, or scrolls the character away; a
+// screen reader hears each character and each end once, and each control every time; a phone-sized
 // window doesn't scroll sideways; axe-core finds nothing, light or dark. Screenshots of each
 // engine, desktop and phone sized, running and ended, light and dark, and printed where the engine
 // can print, go to SCREENSHOTS. A host that never answers fails a navigation at its limit. Each
@@ -200,6 +201,33 @@ const SAID = `() => {
   return said;
 }`;
 
+// Where the first line of a second's character is shown, and whether it is whole in view: below
+// the window's top and above the bar at the foot of the screen.
+const firstLineInView = (second) => `() => {
+  const line = ${JSON.stringify(firstLineOf(second).trimEnd())};
+  const output = document.getElementById('output');
+  const start = output.textContent.indexOf(line);
+  // The box of one letter, in the text nodes that the program's writes are shown in.
+  const letter = (at) => {
+    for (const node of output.childNodes) {
+      if (at < node.length) {
+        const range = document.createRange();
+        range.setStart(node, at);
+        range.setEnd(node, at + 1);
+        return range.getBoundingClientRect();
+      }
+      at -= node.length;
+    }
+  };
+  if (start < 0) {
+    return { start };
+  }
+  const top = letter(start).top;
+  const bottom = letter(start + line.length - 1).bottom;
+  const bar = document.getElementById('tools').getBoundingClientRect().top;
+  return { top, bottom, bar, inView: top >= 0 && bottom <= bar };
+}`;
+
 // The engine, started once for the file, and the server of the page.
 let engine;
 let served;
@@ -319,6 +347,48 @@ async function liveRun(what, before) {
     );
   }
   return state;
+}
+
+// The field's focus, and on a touch screen where the first line of the character is, as the page
+// opens, after New character, once the run has ended and after New character again; a mouse's
+// page focuses the field, a touch screen's never.
+async function followTheFocus(on, touch) {
+  const pointer = touch ? 'a touch screen' : 'a mouse';
+  await on.setViewport(...(touch ? [360, 740] : [1000, 900]));
+  // The page's state once it has done what it waits a frame to do, such as focusing.
+  const settled = async () => {
+    await on.evaluateAsync(`() => new Promise((done) =>
+      requestAnimationFrame(() => requestAnimationFrame(() => done(true))))`);
+    return on.evaluate(SNAPSHOT);
+  };
+  const expect = async (moment, state) => {
+    check(
+      `${pointer}, ${moment}: the field ${touch ? "hasn't" : 'has'} the focus`,
+      (state.focused === 'typed') === !touch,
+      state.focused,
+    );
+    if (touch) {
+      const line = await on.evaluate(firstLineInView(secondOfReplay(state.replay)));
+      check(`${pointer}, ${moment}: the first line in view`, line.inView, JSON.stringify(line));
+    }
+  };
+  const newCharacter = async () => {
+    const before = (await on.evaluate(SNAPSHOT)).replay;
+    await on.click('#again');
+    await waitFor(on, (s) => s.replay !== before && s.output.endsWith(prompt));
+    return settled();
+  };
+  await on.open(`${served.url}?second=${HELD_SECONDS[3]}`);
+  await waitFor(on, (s) => s.output === runOf(HELD_SECONDS[3]));
+  const coarse = await on.evaluate(`() => matchMedia('(pointer: coarse)').matches`);
+  check(`${pointer}: the page sees a ${touch ? 'coarse' : 'fine'} pointer`, coarse === touch);
+  await expect('the page open', await settled());
+  await expect('New character', await newCharacter());
+  await on.typeLine('x');
+  await waitFor(on, (s) => s.ended);
+  const ended = await settled();
+  check(`${pointer}, the end: New character has the focus`, ended.focused === 'again');
+  await expect('New character after the end', await newCharacter());
 }
 
 // axe-core's checks of WCAG 2.2 A and AA and of its best practices, while the program waits and
@@ -845,6 +915,9 @@ describe(`the page in ${engineName}`, () => {
     { skip: !can.prepare && `${engineName} can't prepare the page's storage` },
   );
 
+  // A mouse's page gives the field the focus, to type at once.
+  group("the field's focus with a mouse", () => followTheFocus(engine, false));
+
   // A screen reader reads a live region's text each time it changes to another: each new
   // character once, as it is printed, and alone; each end of the program; and what each control
   // that keeps a character did, every time, the same control twice in a row too. The field's name
@@ -1005,6 +1078,22 @@ describe(`the page in ${engineName}`, () => {
     }
     await heldRun(served.url, HELD_SECONDS[0]);
   });
+
+  // On a touch screen the person taps the field to type: nothing focuses it, which would raise
+  // the keyboard over the character, and the character's first line is in view, a new one's too
+  // once the person has scrolled down to the field and ended a run.
+  group(
+    'the field on a touch screen',
+    async () => {
+      const on = (await startEngine(engineName, { touch: true })).engine;
+      try {
+        await followTheFocus(on, true);
+      } finally {
+        await on.close().catch(() => {});
+      }
+    },
+    { skip: !can.touch && `${engineName} can't be started on a touch screen` },
+  );
 
   group('the server got nothing but the page, and no report of a breach', () => {
     const outside = served.requests.filter((request) => !/^GET \/(\?second=[^ ]*)?$/.test(request));
