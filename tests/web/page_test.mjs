@@ -6,7 +6,8 @@
 // asks for nothing beyond itself and breaks none of its own Content-Security-Policy, nor does the
 // site's copy of it from a file; Copy, Share and the printed page keep a character; on a touch
 // screen nothing focuses the field, which a mouse's page does, or scrolls the character away; a
-// screen reader hears each character and each end once, and each control every time; a phone-sized
+// screen reader hears each character and each end once, and each control every time; the list
+// outlives a restart of the browser on the same profile, where the engine keeps one; a phone-sized
 // window doesn't scroll sideways; axe-core finds nothing, light or dark. Screenshots of each
 // engine, desktop and phone sized, running and ended, light and dark, and printed where the engine
 // can print, go to SCREENSHOTS. A host that never answers fails a navigation at its limit. Each
@@ -16,10 +17,11 @@
 //   ENGINE names an engine of engines.mjs; RUNNER runs the replay tool, a module of the same
 //   build. The browsers are found on PATH, or at QUILLMOOR_CHROMIUM, QUILLMOOR_FIREFOX,
 //   QUILLMOOR_WEBKIT_DRIVER and QUILLMOOR_MINIBROWSER.
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
 import { createServer as createNetServer } from 'node:net';
+import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, beforeEach, describe } from 'node:test';
 import { pathToFileURL } from 'node:url';
@@ -228,9 +230,11 @@ const firstLineInView = (second) => `() => {
   return { top, bottom, bar, inView: top >= 0 && bottom <= bar };
 }`;
 
-// The engine, started once for the file, and the server of the page.
+// The engine, started once for the file on a profile of the test's own where it can take one,
+// and the server of the page.
 let engine;
 let served;
+const profile = can.profile ? mkdtempSync(join(tmpdir(), 'quillmoor-profile-')) : undefined;
 const prepare = can.prepare ? WATCH_POLICY : undefined;
 const prompt = runOf(HELD_SECONDS[0]).split('\n').pop();
 // What Copy, Share and the printed sheet keep of a second: the character that the program prints
@@ -432,13 +436,16 @@ describe(`the page in ${engineName}`, () => {
   before(async () => {
     mkdirSync(screenshots, { recursive: true });
     served = await servePage(readFileSync(pagePath, 'utf8'));
-    ({ engine } = await startEngine(engineName));
+    ({ engine } = await startEngine(engineName, { profile }));
     console.log(`${engineName}: ${engine.version}`);
   });
   after(async () => {
     await engine?.close().catch(() => {});
     served?.server.closeAllConnections();
     served?.server.close();
+    if (profile !== undefined) {
+      rmSync(profile, { recursive: true, force: true });
+    }
   });
   beforeEach(() => engine.setViewport(1000, 900));
 
@@ -1079,17 +1086,56 @@ describe(`the page in ${engineName}`, () => {
     await heldRun(served.url, HELD_SECONDS[0]);
   });
 
+  // The list is kept in the browser's profile: closed and started again on it, the browser shows
+  // the characters made before, newest first, with their star. It starts again on a touch screen
+  // where it can, for the next group, since a start is the slowest step of Firefox's test.
+  let startedOnTouch = false;
+  group(
+    'the list after the browser starts again',
+    async () => {
+      await engine.open(`${served.url}?second=${HELD_SECONDS[0]}`);
+      await waitFor(engine, (s) => s.output === runOf(HELD_SECONDS[0]));
+      await engine.click('#clear');
+      await listOf((entries) => entries.length === 0);
+      for (let tap = 0; tap < 2; ++tap) {
+        const before = (await engine.evaluate(SNAPSHOT)).replay;
+        await engine.click('#again');
+        await waitFor(engine, (s) => s.replay !== before && s.output.endsWith(prompt));
+      }
+      await listOf((entries) => entries.length === 2);
+      await engine.click('#entries li:nth-child(2) .star');
+      const made = await listOf((entries) => entries[1]?.starred);
+      await engine.close();
+      ({ engine } = await startEngine(engineName, { profile, touch: can.touch }));
+      startedOnTouch = can.touch;
+      await engine.open(`${served.url}?second=${HELD_SECONDS[1]}`);
+      const kept = await listOf((entries) => entries.length === 3);
+      check(
+        'started again, the list holds them, newest first, the star kept, after the new one',
+        made.length === 2 &&
+          made[1].starred &&
+          kept[0]?.second === HELD_SECONDS[1] &&
+          JSON.stringify(kept.slice(1)) === JSON.stringify(made),
+        `${JSON.stringify(made)}\nthen ${JSON.stringify(kept)}`,
+      );
+      await engine.click('#clear');
+    },
+    { skip: !can.profile && `${engineName} can't start again on a kept profile` },
+  );
+
   // On a touch screen the person taps the field to type: nothing focuses it, which would raise
   // the keyboard over the character, and the character's first line is in view, a new one's too
   // once the person has scrolled down to the field and ended a run.
   group(
     'the field on a touch screen',
     async () => {
-      const on = (await startEngine(engineName, { touch: true })).engine;
+      const on = startedOnTouch ? engine : (await startEngine(engineName, { touch: true })).engine;
       try {
         await followTheFocus(on, true);
       } finally {
-        await on.close().catch(() => {});
+        if (on !== engine) {
+          await on.close().catch(() => {});
+        }
       }
     },
     { skip: !can.touch && `${engineName} can't be started on a touch screen` },
