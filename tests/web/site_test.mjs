@@ -7,8 +7,9 @@
 // starts it, online and then offline. Two releases on one origin, in two folders or at the root
 // beside a folder, each stay offline after the other updates, and a root install leaves the
 // origin's other pages to the network. A cache that is gone is kept again on the next visit, and
-// a release that can't be kept says why on the console. Where the engine can say (Chromium), the
-// site is installable, with the manifest it names.
+// a release that can't be kept says why on the console. The list of characters made here shows
+// its entries offline. Where the engine can say (Chromium), the site is installable, with the
+// manifest it names.
 // Usage: node site_test.mjs ENGINE SITE SCREENSHOTS REPLAY_PROFILE RUNNER...
 //   SITE is the site's folder; the rest as for page_test.mjs.
 import assert from 'node:assert/strict';
@@ -17,7 +18,14 @@ import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } f
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { difference, replayOf, secondOfReplay, SNAPSHOT, startEngineOrSkip } from './checks.mjs';
+import {
+  difference,
+  LISTED,
+  replayOf,
+  secondOfReplay,
+  SNAPSHOT,
+  startEngineOrSkip,
+} from './checks.mjs';
 import { freePort, pause, poll } from './engines.mjs';
 import { startHost } from './hosts.mjs';
 import { cachePrefix } from '../../app/web/offline.mjs';
@@ -385,6 +393,35 @@ describe(`the site in ${engineName}: its cache`, () => {
     );
     assert.match(said ?? '', /quillmoor\.svg: the host answered 404/);
     await stop(host);
+  });
+});
+
+describe(`the site in ${engineName}: the list of characters made here`, () => {
+  test('shows its entries offline, the star kept', async () => {
+    const root = newRoot();
+    putRelease(join(root, FOLDER), 'A');
+    const host = await serve('test', root);
+    const base = `${host.origin}/${FOLDER}`;
+    await visitOnce(base, 'A');
+    await engine.navigate(`${base}?second=${REPLAYED}`);
+    await expectHeldRun('online, a second character', REPLAYED, 'A');
+    const listOf = (condition) =>
+      poll(
+        () => engine.evaluate(LISTED),
+        (entries) => entries !== null && condition(entries),
+      );
+    await listOf((entries) => entries.length === 2);
+    await engine.click('#entries li:nth-child(2) .star');
+    await listOf((entries) => entries[1]?.starred);
+    await stop(host);
+    await engine.reload();
+    await expectHeldRun('offline', REPLAYED, 'A');
+    const firstLineOf = (second) => runOf(second).split('\n\n')[2].split('\n')[0];
+    const entries = await listOf((shown) => shown.length === 2 && shown[1].starred);
+    assert.deepEqual(entries, [
+      { text: firstLineOf(REPLAYED), second: REPLAYED, starred: false },
+      { text: firstLineOf(HELD), second: HELD, starred: true },
+    ]);
   });
 });
 
