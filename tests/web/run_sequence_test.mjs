@@ -288,9 +288,12 @@ describe('run_sequence.mjs', () => {
     // What a keep control said of the last character goes with it.
     page.element('kept').textContent = 'Copied.';
     const again = async (second) => {
+      page.window.scrolledTo.length = 0;
       page.element('again').click();
       assert.deepEqual(shown(page), await runShown(second));
       assert.equal(page.element('kept').textContent, '');
+      // The new character from its top, wherever the person had scrolled to.
+      assert.deepEqual(page.window.scrolledTo, [[0, 0]]);
       page.type('x');
       await until(hasEnded(page), 'the ending');
     };

@@ -158,6 +158,8 @@ export function standInWindow(document, more = {}) {
       navigator: {},
       printed: 0,
       print: () => ++window.printed,
+      scrolledTo: [],
+      scrollTo: (x, y) => window.scrolledTo.push([x, y]),
       requestAnimationFrame: (callback) => setTimeout(callback, 0),
     }),
     Object.getOwnPropertyDescriptors(more),
