@@ -5,8 +5,10 @@
 // entry, and another WebDriver browser is a set of capabilities. A started engine opens a page,
 // runs a script in it, types into the field, clicks, resizes and takes screenshots.
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 const WEBDRIVER_ENTER = '\uE007';
@@ -309,6 +311,15 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
     throw failure;
   }
   const session = `/session/${created.sessionId}`;
+  const viewportOf = () =>
+    call('POST', `${session}/execute/sync`, {
+      script: 'return [innerWidth, innerHeight];',
+      args: [],
+    });
+  // The window is larger than its viewport by its toolbar and frame, measured once.
+  const outer = await call('GET', `${session}/window/rect`);
+  const [viewportWidth, viewportHeight] = await viewportOf();
+  const frame = { width: outer.width - viewportWidth, height: outer.height - viewportHeight };
   const element = async (selector) =>
     (await call('POST', `${session}/element`, { using: 'css selector', value: selector }))[
       ELEMENT_KEY
@@ -380,7 +391,11 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
         args: [text],
       });
     },
-    setViewport: (width, height) => call('POST', `${session}/window/rect`, { width, height }),
+    setViewport: (width, height) =>
+      call('POST', `${session}/window/rect`, {
+        width: width + frame.width,
+        height: height + frame.height,
+      }),
     // Without compositing (MiniBrowser under xvfb), WebKitGTK 2.50's driver takes a screenshot at
     // the next repaint, and a page whose field is hidden has no blinking caret to repaint it: an
     // unseen change of opacity repaints it while the screenshot is taken.
@@ -406,6 +421,19 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
       await call('POST', `${session}/window`, { handle });
     },
   };
+}
+
+// A GTK style that lets MiniBrowser's toolbar shrink, so that its window can be as narrow as a
+// phone (305 px at the least), in a folder of its own that GTK reads as the user's settings.
+function shrinkingToolbarStyle() {
+  const folder = mkdtempSync(join(tmpdir(), 'quillmoor-gtk-'));
+  process.once('exit', () => rmSync(folder, { recursive: true, force: true }));
+  mkdirSync(join(folder, 'gtk-3.0'));
+  writeFileSync(
+    join(folder, 'gtk-3.0', 'gtk.css'),
+    'button, entry { padding: 0; min-width: 0; }\n',
+  );
+  return folder;
 }
 
 const debianArchitecture = { x64: 'x86_64', arm64: 'aarch64' }[process.arch] ?? process.arch;
@@ -445,7 +473,8 @@ export const ENGINES = {
     },
     start: ([browser], options) => firefox(browser, options),
   },
-  // WebKitGTK's MiniBrowser needs a display: its test runs under xvfb-run.
+  // WebKitGTK's MiniBrowser needs a display: its test runs under xvfb-run. Its window is no
+  // narrower than its toolbar, 447 px, unless a style lets the toolbar shrink.
   webkit: {
     debianPackage: 'webkit2gtk-driver',
     driver: 'webdriver',
@@ -465,7 +494,10 @@ export const ENGINES = {
         'WebKitGTK',
         driver,
         { 'webkitgtk:browserOptions': { binary: browser, args: ['--automation'] } },
-        dark ? { GTK_THEME: 'Adwaita:dark' } : {},
+        {
+          XDG_CONFIG_HOME: shrinkingToolbarStyle(),
+          ...(dark ? { GTK_THEME: 'Adwaita:dark' } : {}),
+        },
       ),
   },
 };

@@ -834,8 +834,7 @@ describe(`the page in ${engineName}`, () => {
     );
   });
 
-  // A phone's width: the run with the most draws wraps instead of scrolling sideways. A WebKit
-  // window can't be made as narrow as a phone, so it shows its narrowest.
+  // A phone's width: the run with the most draws wraps instead of scrolling sideways.
   group('phone size', async () => {
     await engine.setViewport(360, 740);
     await engine.open(`${served.url}?second=${HELD_SECONDS[3]}`, prepare);
