@@ -183,6 +183,7 @@ const prompt = runOf(HELD_SECONDS[0]).split('\n').pop();
 // between its introduction and its closing lines, which blank lines set apart, and its link.
 const keptTextOf = (second) =>
   `${runOf(second).split('\n\n')[2]}\n${new URL(`?second=${second}`, served.url).href}`;
+const firstLineOf = (second) => runOf(second).split('\n\n')[2].split('\n')[0];
 const now = () => Math.floor(Date.now() / 1000);
 const picture = (name) => engine.screenshot(`${screenshots}/${engine.name}-${name}.png`);
 
@@ -286,12 +287,44 @@ async function liveRun(what, before) {
   return state;
 }
 
+// Where the heading and a line of the output are on the screen, and how far down the screen is
+// clear: to the bar at its foot.
+const placesOf = (line) => `() => {
+  const output = document.getElementById('output');
+  const start = output.textContent.indexOf(${JSON.stringify(line)});
+  const end = start + ${line.length};
+  const range = document.createRange();
+  let passed = 0;
+  for (const node of output.childNodes) {
+    const length = node.textContent.length;
+    if (start >= passed && start < passed + length) {
+      range.setStart(node, start - passed);
+    }
+    if (end > passed && end <= passed + length) {
+      range.setEnd(node, end - passed);
+    }
+    passed += length;
+  }
+  const box = (element) => {
+    const { top, bottom } = element.getBoundingClientRect();
+    return { top: Math.round(top), bottom: Math.round(bottom) };
+  };
+  return {
+    heading: box(document.querySelector('h1')),
+    line: start < 0 ? null : box(range),
+    clear: Math.floor(Math.min(innerHeight, document.getElementById('tools').getBoundingClientRect().top)),
+    scrolled: Math.round(scrollY),
+  };
+}`;
+const inView = (box, places) => box !== null && box.top >= 0 && box.bottom <= places.clear;
+
 // axe-core's checks of WCAG 2.2 A and AA and of its best practices, while the program waits and
 // once it has ended, at desktop and phone sizes, in one colour scheme; with a screenshot of each.
+// On a phone, the heading and the character's first line are in view as the page opens.
 async function checkLooks(looked, scheme) {
   for (const [size, viewport] of [
     ['desktop', [1000, 900]],
-    ['phone', [360, 740]],
+    ['phone', [360, 640]],
   ]) {
     await looked.setViewport(...viewport);
     const look = `${size}${scheme === 'dark' ? '-dark' : ''}`;
@@ -301,6 +334,14 @@ async function checkLooks(looked, scheme) {
     const dark = await looked.evaluate(`() => matchMedia('(prefers-color-scheme: dark)').matches`);
     check(`${look}: the page is in the ${scheme} scheme`, dark === (scheme === 'dark'));
     await checkAccessible(looked, `${look}, running`);
+    if (size === 'phone') {
+      const places = await looked.evaluate(placesOf(firstLineOf(E_ACUTE_SECOND)));
+      check(
+        `${look}: the heading and the character's first line are in view as the page opens`,
+        inView(places.heading, places) && inView(places.line, places),
+        JSON.stringify(places),
+      );
+    }
     const small = await looked.evaluate(`() =>
       [...document.querySelectorAll('button, input, a[href]')]
         .filter((control) => control.getClientRects().length > 0)
@@ -645,7 +686,6 @@ describe(`the page in ${engineName}`, () => {
         () => engine.evaluate(listed),
         (entries) => entries !== null && condition(entries),
       ).then((entries) => entries ?? []);
-    const firstLineOf = (second) => runOf(second).split('\n\n')[2].split('\n')[0];
     await engine.open(`${served.url}?second=${HELD_SECONDS[0]}`, prepare);
     await waitFor(engine, (s) => s.waiting && s.output === runOf(HELD_SECONDS[0]));
     await listOf((entries) => entries.length > 0);
