@@ -7,6 +7,7 @@ import moduleText from 'quillmoor:module';
 import { NANOSECONDS_PER_SECOND } from '../shared/preview1.mjs';
 import { heldNanoseconds, LAST_SECOND } from '../shared/replay-clock.mjs';
 import { createConsole } from './console.mjs';
+import { keepFirstLineInView } from './first_line.mjs';
 import { characterOf, offerKeeping } from './keep.mjs';
 import { showList } from './list.mjs';
 import { joinSite } from './site.mjs';
@@ -54,7 +55,9 @@ function startPage() {
   const output = element('output');
   const heard = element('heard');
   const endedText = element('ended-text');
-  const terminal = createConsole(output, form, element('typed'));
+  const field = element('typed');
+  const terminal = createConsole(output, form, field);
+  const showFirstLine = keepFirstLineInView(output, field, element('tools'));
   const keeping = offerKeeping({
     copy: element('copy'),
     share: element('share'),
@@ -122,6 +125,8 @@ function startPage() {
         if (!shown) {
           shown = true;
           const character = characterOf(output.textContent);
+          const start = output.textContent.indexOf(character);
+          showFirstLine(start, start + character.split('\n')[0].length);
           heard.textContent = character;
           keeping.keep(character, replay.href);
           listing.add(second);

@@ -150,7 +150,8 @@ async function puppeteerEngine(launchOptions, { dark = false } = {}) {
       viewport = { width, height };
       await page?.setViewport(viewport);
     },
-    screenshot: (path) => page.screenshot({ path, fullPage: true }),
+    // The whole page, or with {viewport: true} what the screen shows, as a WebDriver's always is.
+    screenshot: (path, { viewport = false } = {}) => page.screenshot({ path, fullPage: !viewport }),
     close: () => browser.close(),
     // The methods of the capabilities; startEngine keeps those that the entry declares.
     consoleErrors: () => consoleErrors,

@@ -320,7 +320,8 @@ const inView = (box, places) => box !== null && box.top >= 0 && box.bottom <= pl
 
 // axe-core's checks of WCAG 2.2 A and AA and of its best practices, while the program waits and
 // once it has ended, at desktop and phone sizes, in one colour scheme; with a screenshot of each.
-// On a phone, the heading and the character's first line are in view as the page opens.
+// On a phone, the heading and the character's first line are in view as the page opens, and the
+// first line stays in view as the keyboard comes up.
 async function checkLooks(looked, scheme) {
   for (const [size, viewport] of [
     ['desktop', [1000, 900]],
@@ -328,20 +329,13 @@ async function checkLooks(looked, scheme) {
   ]) {
     await looked.setViewport(...viewport);
     const look = `${size}${scheme === 'dark' ? '-dark' : ''}`;
-    const shot = (name) => looked.screenshot(`${screenshots}/${looked.name}-${name}.png`);
+    const shot = (name, options) =>
+      looked.screenshot(`${screenshots}/${looked.name}-${name}.png`, options);
     await looked.open(`${served.url}?second=${E_ACUTE_SECOND}`, prepare);
     await waitFor(looked, (s) => s.waiting);
     const dark = await looked.evaluate(`() => matchMedia('(prefers-color-scheme: dark)').matches`);
     check(`${look}: the page is in the ${scheme} scheme`, dark === (scheme === 'dark'));
     await checkAccessible(looked, `${look}, running`);
-    if (size === 'phone') {
-      const places = await looked.evaluate(placesOf(firstLineOf(E_ACUTE_SECOND)));
-      check(
-        `${look}: the heading and the character's first line are in view as the page opens`,
-        inView(places.heading, places) && inView(places.line, places),
-        JSON.stringify(places),
-      );
-    }
     const small = await looked.evaluate(`() =>
       [...document.querySelectorAll('button, input, a[href]')]
         .filter((control) => control.getClientRects().length > 0)
@@ -349,6 +343,30 @@ async function checkLooks(looked, scheme) {
         .filter(([, box]) => box.width < 44 || box.height < 44)
         .map(([name, box]) => name + ' ' + Math.round(box.width) + 'x' + Math.round(box.height))`);
     check(`${look}: every control is at least 44 by 44`, small.length === 0, small.join(', '));
+    if (size === 'phone') {
+      const opening = await looked.evaluate(placesOf(firstLineOf(E_ACUTE_SECOND)));
+      check(
+        `${look}: the heading and the character's first line are in view as the page opens`,
+        inView(opening.heading, opening) && inView(opening.line, opening),
+        JSON.stringify(opening),
+      );
+      // A phone's keyboard, up over the focused field, leaves this much of the screen.
+      for (const height of [440, 336, 280]) {
+        await looked.setViewport(360, height);
+        const places = await poll(
+          () => looked.evaluate(placesOf(firstLineOf(E_ACUTE_SECOND))),
+          (seen) => inView(seen.line, seen),
+        );
+        check(
+          `${look}, the keyboard up (360 by ${height}): the character's first line is in view`,
+          inView(places.line, places),
+          JSON.stringify(places),
+        );
+      }
+      await shot(`${look}-keyboard`, { viewport: true });
+      await looked.setViewport(...viewport);
+      await looked.evaluate(`() => scrollTo(0, 0)`);
+    }
     await shot(`${look}-running`);
     await looked.typeLine('x');
     await waitFor(looked, (s) => s.ended);
