@@ -316,6 +316,19 @@ const placesOf = (line) => `() => {
     scrolled: Math.round(scrollY),
   };
 }`;
+// How far the field and its button overlap the line box of the prompt's last letter, up and
+// down: above or below it, an overlap is 0 or less.
+const PROMPT_LINE = `() => {
+  const text = document.getElementById('output').lastChild;
+  const range = document.createRange();
+  range.setStart(text, text.length - 1);
+  range.setEnd(text, text.length);
+  const letter = [...range.getClientRects()].at(-1);
+  return ['#typed', '#line button'].map((selector) => {
+    const box = document.querySelector(selector).getBoundingClientRect();
+    return Math.round(Math.min(box.bottom, letter.bottom) - Math.max(box.top, letter.top));
+  });
+}`;
 const inView = (box, places) => box !== null && box.top >= 0 && box.bottom <= places.clear;
 
 // axe-core's checks of WCAG 2.2 A and AA and of its best practices, while the program waits and
@@ -892,16 +905,32 @@ describe(`the page in ${engineName}`, () => {
     );
   });
 
-  // A phone's width: the run with the most draws wraps instead of scrolling sideways.
+  // Phones' widths, down to the 320 pixels of a desktop window at 400% zoom, where WCAG asks that
+  // nothing scroll sideways: the run with the most draws wraps instead. From 390 pixels, the field
+  // and its button stay on the prompt line.
   group('phone size', async () => {
-    await engine.setViewport(360, 740);
-    await engine.open(`${served.url}?second=${HELD_SECONDS[3]}`, prepare);
-    let state = await waitFor(engine, (s) => s.waiting);
-    const width = `second ${HELD_SECONDS[3]} at phone size (${state.width} pixels)`;
-    check(`${width}: no sideways scrolling while running`, !state.sideways);
-    await engine.typeLine('x');
-    state = await waitFor(engine, (s) => s.ended);
-    check(`${width}: no sideways scrolling once ended`, !state.sideways);
+    for (const [width, height] of [
+      [320, 640],
+      [360, 640],
+      [390, 844],
+    ]) {
+      await engine.setViewport(width, height);
+      await engine.open(`${served.url}?second=${HELD_SECONDS[3]}`, prepare);
+      let state = await waitFor(engine, (s) => s.waiting);
+      const size = `second ${HELD_SECONDS[3]} at ${width} by ${height} (${state.width} pixels)`;
+      check(`${size}: no sideways scrolling while running`, !state.sideways);
+      if (width >= 390) {
+        const overlaps = await engine.evaluate(PROMPT_LINE);
+        check(
+          `${size}: the field and its button are on the prompt line`,
+          overlaps.every((overlap) => overlap > 0),
+          `overlaps up and down with the prompt's last line: ${overlaps.join(', ')}`,
+        );
+      }
+      await engine.typeLine('x');
+      state = await waitFor(engine, (s) => s.ended);
+      check(`${size}: no sideways scrolling once ended`, !state.sideways);
+    }
   });
 
   group('axe-core and screenshots, light', () => checkLooks(engine, 'light'));
