@@ -60,6 +60,9 @@ const ENDED_TEXT = 'You can make a new character, or keep this one.';
 const CANARY = 'policy-canary.png';
 // 2026-12-21 12:00:04, whose hero comes from the town with the one accented letter.
 const E_ACUTE_SECOND = '1797854404';
+// 2026-12-21 12:00:48, whose first line is the longest of that day's first ten minutes (89
+// letters).
+const LONG_FIRST_LINE_SECOND = '1797854448';
 // Each bad query, and what its note must say.
 const BAD_QUERIES = [
   ['second=', 'empty'],
@@ -185,7 +188,8 @@ const keptTextOf = (second) =>
   `${runOf(second).split('\n\n')[2]}\n${new URL(`?second=${second}`, served.url).href}`;
 const firstLineOf = (second) => runOf(second).split('\n\n')[2].split('\n')[0];
 const now = () => Math.floor(Date.now() / 1000);
-const picture = (name) => engine.screenshot(`${screenshots}/${engine.name}-${name}.png`);
+const picture = (name, options) =>
+  engine.screenshot(`${screenshots}/${engine.name}-${name}.png`, options);
 
 // One run at a held second from the link, ended by typed lines; returns the ended state.
 async function heldRun(base, second, { lines = ['x'], prepareWith = prepare, pictures } = {}) {
@@ -316,6 +320,37 @@ const placesOf = (line) => `() => {
     scrolled: Math.round(scrollY),
   };
 }`;
+// The list of characters made here, put in the page's storage as the page keeps it: one long
+// first line, one starred.
+const KEPT_LIST = JSON.stringify({
+  version: 1,
+  entries: [
+    { second: LONG_FIRST_LINE_SECOND, made: Number(LONG_FIRST_LINE_SECOND) * 1000, starred: false },
+    { second: E_ACUTE_SECOND, made: Number(E_ACUTE_SECOND) * 1000, starred: true },
+    { second: HELD_SECONDS[0], made: Number(HELD_SECONDS[0]) * 1000, starred: false },
+  ],
+});
+// Opens the page with that list, and the page's own second at its front, once it is drawn.
+async function openWithList(looked, second) {
+  await looked.open(`${served.url}?second=${second}`, prepare);
+  await waitFor(looked, (s) => s.waiting);
+  await looked.evaluate(
+    `() => localStorage.setItem('quillmoor.kept', ${JSON.stringify(KEPT_LIST)})`,
+  );
+  await looked.open(`${served.url}?second=${second}`, prepare);
+  await poll(() =>
+    looked.evaluate(`() => document.getElementById('entries').getAttribute('aria-busy') === 'false' &&
+      document.querySelectorAll('#entries li').length === 4`),
+  );
+  return waitFor(looked, (s) => s.waiting);
+}
+// Each entry of the list: how tall it is, and how tall a line of the page's text is.
+const ENTRIES = `() => [...document.querySelectorAll('#entries li')].map((item) => ({
+  second: new URLSearchParams(item.querySelector('a').getAttribute('href')).get('second'),
+  height: Math.round(item.getBoundingClientRect().height),
+  line: parseFloat(getComputedStyle(document.querySelector('main')).lineHeight),
+}))`;
+
 // How far the field and its button overlap the line box of the prompt's last letter, up and
 // down: above or below it, an overlap is 0 or less.
 const PROMPT_LINE = `() => {
@@ -906,8 +941,9 @@ describe(`the page in ${engineName}`, () => {
   });
 
   // Phones' widths, down to the 320 pixels of a desktop window at 400% zoom, where WCAG asks that
-  // nothing scroll sideways: the run with the most draws wraps instead. From 390 pixels, the field
-  // and its button stay on the prompt line.
+  // nothing scroll sideways: the run with the most draws and the list, a long entry too, wrap
+  // instead, and each entry of the list takes at most two lines of text beside its controls. From
+  // 390 pixels, the field and its button stay on the prompt line.
   group('phone size', async () => {
     for (const [width, height] of [
       [320, 640],
@@ -915,10 +951,19 @@ describe(`the page in ${engineName}`, () => {
       [390, 844],
     ]) {
       await engine.setViewport(width, height);
-      await engine.open(`${served.url}?second=${HELD_SECONDS[3]}`, prepare);
-      let state = await waitFor(engine, (s) => s.waiting);
+      let state = await openWithList(engine, HELD_SECONDS[3]);
       const size = `second ${HELD_SECONDS[3]} at ${width} by ${height} (${state.width} pixels)`;
-      check(`${size}: no sideways scrolling while running`, !state.sideways);
+      check(`${size}: no sideways scrolling while running, with the list`, !state.sideways);
+      const entries = await engine.evaluate(ENTRIES);
+      check(
+        `${size}: each entry of the list is at most two lines of text and a control tall`,
+        entries.length === 4 && entries.every((entry) => entry.height <= 2 * entry.line + 44 + 1),
+        JSON.stringify(entries),
+      );
+      if (width === 360) {
+        await engine.evaluate(`() => document.getElementById('list').scrollIntoView()`);
+        await picture('phone-list', { viewport: true });
+      }
       if (width >= 390) {
         const overlaps = await engine.evaluate(PROMPT_LINE);
         check(
