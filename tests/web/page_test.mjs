@@ -351,6 +351,42 @@ const ENTRIES = `() => [...document.querySelectorAll('#entries li')].map((item) 
   line: parseFloat(getComputedStyle(document.querySelector('main')).lineHeight),
 }))`;
 
+// The WCAG contrast of each side of the field's border against what is behind the field, from
+// the colours that the engine computes (0 for a side that shows no border).
+const FIELD_EDGE = `() => {
+  const canvas = document.createElement('canvas').getContext('2d');
+  // The colour as [red, green, blue, alpha], 0 to 1, however the engine writes it.
+  const channels = (colour) => {
+    canvas.fillStyle = '#000';
+    canvas.fillStyle = colour;
+    canvas.clearRect(0, 0, 1, 1);
+    canvas.fillRect(0, 0, 1, 1);
+    return [...canvas.getImageData(0, 0, 1, 1).data].map((channel) => channel / 255);
+  };
+  const over = ([r, g, b, a], [r2, g2, b2]) => [r * a + r2 * (1 - a), g * a + g2 * (1 - a), b * a + b2 * (1 - a)];
+  const luminance = (rgb) => {
+    const [r, g, b] = rgb.map((c) => (c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const field = document.getElementById('typed');
+  const layers = [];
+  for (let element = field.parentElement; element !== null; element = element.parentElement) {
+    layers.push(channels(getComputedStyle(element).backgroundColor));
+  }
+  const behind = layers.reduceRight((below, layer) => over(layer, below), [1, 1, 1]);
+  const style = getComputedStyle(field);
+  return ['top', 'right', 'bottom', 'left'].map((side) => {
+    const width = parseFloat(style.getPropertyValue('border-' + side + '-width'));
+    const shown = !['none', 'hidden'].includes(style.getPropertyValue('border-' + side + '-style'));
+    if (!(width >= 1 && shown)) {
+      return 0;
+    }
+    const edge = over(channels(style.getPropertyValue('border-' + side + '-color')), behind);
+    const [light, dark] = [luminance(edge), luminance(behind)].sort((a, b) => b - a);
+    return Math.round(((light + 0.05) / (dark + 0.05)) * 100) / 100;
+  });
+}`;
+
 // How far the field and its button overlap the line box of the prompt's last letter, up and
 // down: above or below it, an overlap is 0 or less.
 const PROMPT_LINE = `() => {
@@ -391,6 +427,12 @@ async function checkLooks(looked, scheme) {
         .filter(([, box]) => box.width < 44 || box.height < 44)
         .map(([name, box]) => name + ' ' + Math.round(box.width) + 'x' + Math.round(box.height))`);
     check(`${look}: every control is at least 44 by 44`, small.length === 0, small.join(', '));
+    const edges = await looked.evaluate(FIELD_EDGE);
+    check(
+      `${look}: the field's edge has a contrast of 3:1 at least against the page`,
+      edges.every((ratio) => ratio >= 3),
+      `top, right, bottom, left: ${edges.join(', ')}`,
+    );
     if (size === 'phone') {
       const opening = await looked.evaluate(placesOf(firstLineOf(E_ACUTE_SECOND)));
       check(
