@@ -338,9 +338,10 @@ async function openWithList(looked, second) {
     `() => localStorage.setItem('quillmoor.kept', ${JSON.stringify(KEPT_LIST)})`,
   );
   await looked.open(`${served.url}?second=${second}`, prepare);
+  const listed = new Set([second, ...JSON.parse(KEPT_LIST).entries.map((entry) => entry.second)]);
   await poll(() =>
     looked.evaluate(`() => document.getElementById('entries').getAttribute('aria-busy') === 'false' &&
-      document.querySelectorAll('#entries li').length === 4`),
+      document.querySelectorAll('#entries li').length === ${listed.size}`),
   );
   return waitFor(looked, (s) => s.waiting);
 }
@@ -403,7 +404,8 @@ const PROMPT_LINE = `() => {
 const inView = (box, places) => box !== null && box.top >= 0 && box.bottom <= places.clear;
 
 // axe-core's checks of WCAG 2.2 A and AA and of its best practices, while the program waits and
-// once it has ended, at desktop and phone sizes, in one colour scheme; with a screenshot of each.
+// once it has ended, with the list of characters made here holding entries, one starred, at
+// desktop and phone sizes, in one colour scheme; with a screenshot of each.
 // On a phone, the heading and the character's first line are in view as the page opens, and the
 // first line stays in view as the keyboard comes up.
 async function checkLooks(looked, scheme) {
@@ -415,8 +417,7 @@ async function checkLooks(looked, scheme) {
     const look = `${size}${scheme === 'dark' ? '-dark' : ''}`;
     const shot = (name, options) =>
       looked.screenshot(`${screenshots}/${looked.name}-${name}.png`, options);
-    await looked.open(`${served.url}?second=${E_ACUTE_SECOND}`, prepare);
-    await waitFor(looked, (s) => s.waiting);
+    await openWithList(looked, E_ACUTE_SECOND);
     const dark = await looked.evaluate(`() => matchMedia('(prefers-color-scheme: dark)').matches`);
     check(`${look}: the page is in the ${scheme} scheme`, dark === (scheme === 'dark'));
     await checkAccessible(looked, `${look}, running`);
