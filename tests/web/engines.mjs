@@ -151,7 +151,20 @@ async function puppeteerEngine(launchOptions, { dark = false } = {}) {
       await page?.setViewport(viewport);
     },
     // The whole page, or with {viewport: true} what the screen shows, as a WebDriver's always is.
-    screenshot: (path, { viewport = false } = {}) => page.screenshot({ path, fullPage: !viewport }),
+    // The whole page is drawn scrolled to its end, where a bar fixed to the foot of the screen
+    // belongs on it, and then scrolled back.
+    async screenshot(path, { viewport = false } = {}) {
+      if (viewport) {
+        return page.screenshot({ path });
+      }
+      const scrolled = await page.evaluate(() => {
+        const { scrollY } = window;
+        scrollTo(0, document.documentElement.scrollHeight);
+        return scrollY;
+      });
+      await page.screenshot({ path, fullPage: true });
+      await page.evaluate((top) => scrollTo(0, top), scrolled);
+    },
     close: () => browser.close(),
     // The methods of the capabilities; startEngine keeps those that the entry declares.
     consoleErrors: () => consoleErrors,
