@@ -5,11 +5,14 @@
 // a live run, and Run again after a long line waits for a new one; hiding JSPI changes nothing; it
 // asks for nothing beyond itself and breaks none of its own Content-Security-Policy, nor does the
 // site's copy of it from a file; Copy, Share and the printed page keep a character; a phone-sized
-// window doesn't scroll sideways; axe-core finds nothing, light or dark. Screenshots of each
-// engine, desktop and phone sized, running and ended, light and dark, and printed where the engine
-// can print, go to SCREENSHOTS. A host that never answers fails a navigation at its limit. Each
-// part is a node:test group that fails alone, in one engine started for them all and closed with
-// the server however they end; a part that the engine can't run is skipped with a note.
+// window, down to 320 pixels, doesn't scroll sideways, and keeps the field on the prompt line, the
+// list's entries short and the character's first line in view as the keyboard comes up; the
+// field's edge stands out; axe-core finds nothing, light or dark, with the list holding entries.
+// Screenshots of each engine, desktop and phone sized, running and ended, light and dark, with
+// the keyboard up, of the list, and printed where the engine can print, go to SCREENSHOTS. A host
+// that never answers fails a navigation at its limit. Each part is a node:test group that fails
+// alone, in one engine started for them all and closed with the server however they end; a part
+// that the engine can't run is skipped with a note.
 // Usage: node page_test.mjs ENGINE PAGE SCREENSHOTS REPLAY_PROFILE RUNNER...
 //   ENGINE names an engine of engines.mjs; RUNNER runs the replay tool, a module of the same
 //   build. The browsers are found on PATH, or at QUILLMOOR_CHROMIUM, QUILLMOOR_FIREFOX,
@@ -316,7 +319,9 @@ const placesOf = (line) => `() => {
   return {
     heading: box(document.querySelector('h1')),
     line: start < 0 ? null : box(range),
-    clear: Math.floor(Math.min(innerHeight, document.getElementById('tools').getBoundingClientRect().top)),
+    clear: Math.floor(
+      Math.min(innerHeight, document.getElementById('tools').getBoundingClientRect().top),
+    ),
     scrolled: Math.round(scrollY),
   };
 }`;
@@ -330,17 +335,24 @@ const KEPT_LIST = JSON.stringify({
     { second: HELD_SECONDS[0], made: Number(HELD_SECONDS[0]) * 1000, starred: false },
   ],
 });
-// Opens the page with that list, and the page's own second at its front, once it is drawn.
+// Opens the page with that list, and the page's own second at its front, once it is drawn. An
+// engine that can prepare the page puts the list in before the page reads it; another opens the
+// page twice.
 async function openWithList(looked, second) {
-  await looked.open(`${served.url}?second=${second}`, prepare);
-  await waitFor(looked, (s) => s.waiting);
-  await looked.evaluate(
-    `() => localStorage.setItem('quillmoor.kept', ${JSON.stringify(KEPT_LIST)})`,
-  );
-  await looked.open(`${served.url}?second=${second}`, prepare);
+  const url = `${served.url}?second=${second}`;
+  const keep = `() => localStorage.setItem('quillmoor.kept', ${JSON.stringify(KEPT_LIST)})`;
+  if (looked.can.prepare) {
+    await looked.open(url, `() => { (${WATCH_POLICY})(); (${keep})(); }`);
+  } else {
+    await looked.open(url);
+    await waitFor(looked, (s) => s.waiting);
+    await looked.evaluate(keep);
+    await looked.open(url);
+  }
   const listed = new Set([second, ...JSON.parse(KEPT_LIST).entries.map((entry) => entry.second)]);
   await poll(() =>
-    looked.evaluate(`() => document.getElementById('entries').getAttribute('aria-busy') === 'false' &&
+    looked.evaluate(`() =>
+      document.getElementById('entries').getAttribute('aria-busy') === 'false' &&
       document.querySelectorAll('#entries li').length === ${listed.size}`),
   );
   return waitFor(looked, (s) => s.waiting);
@@ -364,7 +376,8 @@ const FIELD_EDGE = `() => {
     canvas.fillRect(0, 0, 1, 1);
     return [...canvas.getImageData(0, 0, 1, 1).data].map((channel) => channel / 255);
   };
-  const over = ([r, g, b, a], [r2, g2, b2]) => [r * a + r2 * (1 - a), g * a + g2 * (1 - a), b * a + b2 * (1 - a)];
+  const over = (colour, below) => below.map((channel, at) =>
+    colour[at] * colour[3] + channel * (1 - colour[3]));
   const luminance = (rgb) => {
     const [r, g, b] = rgb.map((c) => (c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
     return 0.2126 * r + 0.7152 * g + 0.0722 * b;
@@ -988,14 +1001,25 @@ describe(`the page in ${engineName}`, () => {
   // instead, and each entry of the list takes at most two lines of text beside its controls. From
   // 390 pixels, the field and its button stay on the prompt line.
   group('phone size', async () => {
-    for (const [width, height] of [
+    const sizes = [
       [320, 640],
       [360, 640],
       [390, 844],
-    ]) {
+    ];
+    // The window is resized under one run: a phone turned, or a window made narrower.
+    const resize = async (width, height) => {
       await engine.setViewport(width, height);
-      let state = await openWithList(engine, HELD_SECONDS[3]);
-      const size = `second ${HELD_SECONDS[3]} at ${width} by ${height} (${state.width} pixels)`;
+      await poll(
+        () => engine.evaluate(`() => innerWidth`),
+        (shown) => shown === width,
+      );
+      const state = await engine.evaluate(SNAPSHOT);
+      return [state, `second ${HELD_SECONDS[3]} at ${width} by ${height} (${state.width} pixels)`];
+    };
+    await engine.setViewport(...sizes[0]);
+    await openWithList(engine, HELD_SECONDS[3]);
+    for (const [width, height] of sizes) {
+      const [state, size] = await resize(width, height);
       check(`${size}: no sideways scrolling while running, with the list`, !state.sideways);
       const entries = await engine.evaluate(ENTRIES);
       check(
@@ -1015,9 +1039,12 @@ describe(`the page in ${engineName}`, () => {
           `overlaps up and down with the prompt's last line: ${overlaps.join(', ')}`,
         );
       }
-      await engine.typeLine('x');
-      state = await waitFor(engine, (s) => s.ended);
-      check(`${size}: no sideways scrolling once ended`, !state.sideways);
+    }
+    await engine.typeLine('x');
+    await waitFor(engine, (s) => s.ended);
+    for (const [width, height] of sizes) {
+      const [state, size] = await resize(width, height);
+      check(`${size}: no sideways scrolling once ended`, state.ended && !state.sideways);
     }
   });
 
