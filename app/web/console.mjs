@@ -73,10 +73,11 @@ export function createConsole(output, form, field) {
     },
     // Resolves once a line has been typed; the field has the focus meanwhile. Focusing lays the
     // page out at once, so it waits for the frame that would lay it out anyway, rather than hold
-    // the profile back from the page.
+    // the profile back from the page. The page stays where it is: scrolled to the field, a
+    // phone's screen would lose the heading and the character's first lines.
     waitForInput() {
       if (!touch) {
-        requestAnimationFrame(() => field.focus());
+        requestAnimationFrame(() => field.focus({ preventScroll: true }));
       }
       return new Promise((resolve) => {
         inputArrived = resolve;

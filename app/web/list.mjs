@@ -87,10 +87,18 @@ export function showList(window, module, elements) {
       }
       const link = document.createElement('a');
       link.href = `?second=${entry.second}`;
-      link.textContent = character.split('\n')[0];
+      // In a box of its own, which the style cuts to two lines.
+      link.append(
+        Object.assign(document.createElement('span'), {
+          textContent: character.split('\n')[0],
+        }),
+      );
       const made = document.createElement('time');
       made.dateTime = new Date(entry.made).toISOString();
-      made.textContent = new Date(entry.made).toLocaleString();
+      made.textContent = new Date(entry.made).toLocaleString([], {
+        dateStyle: 'short',
+        timeStyle: 'short',
+      });
       item.append(star, ' ', link, ' ', made);
       items.push(item);
       if (entry.starred) {

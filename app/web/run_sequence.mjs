@@ -5,6 +5,7 @@
 import { NANOSECONDS_PER_SECOND } from '../shared/preview1.mjs';
 import { heldNanoseconds, LAST_SECOND } from '../shared/replay-clock.mjs';
 import { createConsole } from './console.mjs';
+import { keepFirstLineInView } from './first_line.mjs';
 import { characterOf, offerKeeping } from './keep.mjs';
 import { showList } from './list.mjs';
 import { joinSite } from './join_site.mjs';
@@ -53,7 +54,9 @@ export function startPage(window, moduleText) {
   const output = element('output');
   const heard = element('heard');
   const endedText = element('ended-text');
-  const terminal = createConsole(output, form, element('typed'));
+  const field = element('typed');
+  const terminal = createConsole(output, form, field);
+  const showFirstLine = keepFirstLineInView(window, output, field, element('tools'));
   const keeping = offerKeeping({
     copy: element('copy'),
     share: element('share'),
@@ -124,6 +127,8 @@ export function startPage(window, moduleText) {
         if (!shown) {
           shown = true;
           const character = characterOf(output.textContent);
+          const start = output.textContent.indexOf(character);
+          showFirstLine(start, start + character.split('\n')[0].length);
           heard.textContent = character;
           keeping.keep(character, replay.href);
           listing.add(second);

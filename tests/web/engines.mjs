@@ -5,8 +5,10 @@
 // entry, and another WebDriver browser is a set of capabilities. A started engine opens a page,
 // runs a script in it, types into the field, clicks, resizes and takes screenshots.
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 const WEBDRIVER_ENTER = '\uE007';
@@ -154,7 +156,21 @@ async function puppeteerEngine(launchOptions, { dark = false, touch = false } = 
       viewport = { width, height, hasTouch: touch };
       await page?.setViewport(viewport);
     },
-    screenshot: (path) => page.screenshot({ path, fullPage: true }),
+    // The whole page, or with {viewport: true} what the screen shows, as a WebDriver's always is.
+    // The whole page is drawn scrolled to its end, where a bar fixed to the foot of the screen
+    // belongs on it, and then scrolled back.
+    async screenshot(path, { viewport = false } = {}) {
+      if (viewport) {
+        return page.screenshot({ path });
+      }
+      const scrolled = await page.evaluate(() => {
+        const { scrollY } = window;
+        scrollTo(0, document.documentElement.scrollHeight);
+        return scrollY;
+      });
+      await page.screenshot({ path, fullPage: true });
+      await page.evaluate((top) => scrollTo(0, top), scrolled);
+    },
     close: () => browser.close(),
     // The methods of the capabilities; startEngine keeps those that the entry declares.
     consoleErrors: () => consoleErrors,
@@ -323,6 +339,15 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
     throw failure;
   }
   const session = `/session/${created.sessionId}`;
+  const viewportOf = () =>
+    call('POST', `${session}/execute/sync`, {
+      script: 'return [innerWidth, innerHeight];',
+      args: [],
+    });
+  // The window is larger than its viewport by its toolbar and frame, measured once.
+  const outer = await call('GET', `${session}/window/rect`);
+  const [viewportWidth, viewportHeight] = await viewportOf();
+  const frame = { width: outer.width - viewportWidth, height: outer.height - viewportHeight };
   const element = async (selector) =>
     (await call('POST', `${session}/element`, { using: 'css selector', value: selector }))[
       ELEMENT_KEY
@@ -394,7 +419,11 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
         args: [text],
       });
     },
-    setViewport: (width, height) => call('POST', `${session}/window/rect`, { width, height }),
+    setViewport: (width, height) =>
+      call('POST', `${session}/window/rect`, {
+        width: width + frame.width,
+        height: height + frame.height,
+      }),
     // Without compositing (MiniBrowser under xvfb), WebKitGTK 2.50's driver takes a screenshot at
     // the next repaint, and a page whose field is hidden has no blinking caret to repaint it: an
     // unseen change of opacity repaints it while the screenshot is taken.
@@ -420,6 +449,19 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
       await call('POST', `${session}/window`, { handle });
     },
   };
+}
+
+// A GTK style that lets MiniBrowser's toolbar shrink, so that its window can be as narrow as a
+// phone (305 px at the least), in a folder of its own that GTK reads as the user's settings.
+function shrinkingToolbarStyle() {
+  const folder = mkdtempSync(join(tmpdir(), 'quillmoor-gtk-'));
+  process.once('exit', () => rmSync(folder, { recursive: true, force: true }));
+  mkdirSync(join(folder, 'gtk-3.0'));
+  writeFileSync(
+    join(folder, 'gtk-3.0', 'gtk.css'),
+    'button, entry { padding: 0; min-width: 0; }\n',
+  );
+  return folder;
 }
 
 const debianArchitecture = { x64: 'x86_64', arm64: 'aarch64' }[process.arch] ?? process.arch;
@@ -461,7 +503,8 @@ export const ENGINES = {
   },
   // WebKitGTK's MiniBrowser needs a display: its test runs under xvfb-run, whose display has no
   // touch screen for GTK to find. A WebDriver session runs it in its automation mode, which keeps
-  // no site data past its end.
+  // no site data past its end. Its window is no narrower than its toolbar, 447 px, unless a style
+  // lets the toolbar shrink.
   webkit: {
     debianPackage: 'webkit2gtk-driver',
     driver: 'webdriver',
@@ -481,7 +524,10 @@ export const ENGINES = {
         'WebKitGTK',
         driver,
         { 'webkitgtk:browserOptions': { binary: browser, args: ['--automation'] } },
-        dark ? { GTK_THEME: 'Adwaita:dark' } : {},
+        {
+          XDG_CONFIG_HOME: shrinkingToolbarStyle(),
+          ...(dark ? { GTK_THEME: 'Adwaita:dark' } : {}),
+        },
       ),
   },
 };

@@ -105,7 +105,11 @@ const entryOf = async (second, starred = false) => ({
   pressed: String(starred),
   text: (await characterAt(second)).split('\n')[0],
   href: `?second=${second}`,
-  made: [new Date(MADE[second]).toISOString(), new Date(MADE[second]).toLocaleString()],
+  // The time in short, so that an entry stays two lines tall on a phone.
+  made: [
+    new Date(MADE[second]).toISOString(),
+    new Date(MADE[second]).toLocaleString([], { dateStyle: 'short', timeStyle: 'short' }),
+  ],
 });
 
 // The starred characters' controls: whether they can act, and the sheet and file they give.

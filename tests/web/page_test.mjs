@@ -8,11 +8,14 @@
 // screen nothing focuses the field, which a mouse's page does, or scrolls the character away; a
 // screen reader hears each character and each end once, and each control every time; the list
 // outlives a restart of the browser on the same profile, where the engine keeps one; a phone-sized
-// window doesn't scroll sideways; axe-core finds nothing, light or dark. Screenshots of each
-// engine, desktop and phone sized, running and ended, light and dark, and printed where the engine
-// can print, go to SCREENSHOTS. A host that never answers fails a navigation at its limit. Each
-// part is a node:test group that fails alone, in one engine started for them all and closed with
-// the server however they end; a part that the engine can't run is skipped with a note.
+// window, down to 320 pixels, doesn't scroll sideways, and keeps the field on the prompt line, the
+// list's entries short and the character's first line in view as the keyboard comes up; the
+// field's edge stands out; axe-core finds nothing, light or dark, with the list holding entries.
+// Screenshots of each engine, desktop and phone sized, running and ended, light and dark, with
+// the keyboard up, of the list, and printed where the engine can print, go to SCREENSHOTS. A host
+// that never answers fails a navigation at its limit. Each part is a node:test group that fails
+// alone, in one engine started for them all and closed with the server however they end; a part
+// that the engine can't run is skipped with a note.
 // Usage: node page_test.mjs ENGINE PAGE SCREENSHOTS REPLAY_PROFILE RUNNER...
 //   ENGINE names an engine of engines.mjs; RUNNER runs the replay tool, a module of the same
 //   build. The browsers are found on PATH, or at QUILLMOOR_CHROMIUM, QUILLMOOR_FIREFOX,
@@ -65,6 +68,9 @@ const ENDED_TEXT = 'You can make a new character, or keep this one.';
 const CANARY = 'policy-canary.png';
 // 2026-12-21 12:00:04, whose hero comes from the town with the one accented letter.
 const E_ACUTE_SECOND = '1797854404';
+// 2026-12-21 12:00:48, whose first line is the longest of that day's first ten minutes (89
+// letters).
+const LONG_FIRST_LINE_SECOND = '1797854448';
 // Each bad query, and what its note must say.
 const BAD_QUERIES = [
   ['second=', 'empty'],
@@ -241,10 +247,10 @@ const prompt = runOf(HELD_SECONDS[0]).split('\n').pop();
 // between its introduction and its closing lines, which blank lines set apart, and its link.
 const keptTextOf = (second) =>
   `${runOf(second).split('\n\n')[2]}\n${new URL(`?second=${second}`, served.url).href}`;
-const now = () => Math.floor(Date.now() / 1000);
-const picture = (name) => engine.screenshot(`${screenshots}/${engine.name}-${name}.png`);
-// The first line of a second's character, which the list shows it by.
 const firstLineOf = (second) => runOf(second).split('\n\n')[2].split('\n')[0];
+const now = () => Math.floor(Date.now() / 1000);
+const picture = (name, options) =>
+  engine.screenshot(`${screenshots}/${engine.name}-${name}.png`, options);
 
 // The list's entries once they meet the condition, or the last drawn at the poll's limit.
 const listOf = (condition) =>
@@ -395,18 +401,143 @@ async function followTheFocus(on, touch) {
   await expect('New character after the end', await newCharacter());
 }
 
+// Where the heading and a line of the output are on the screen, and how far down the screen is
+// clear: to the bar at its foot.
+const placesOf = (line) => `() => {
+  const output = document.getElementById('output');
+  const start = output.textContent.indexOf(${JSON.stringify(line)});
+  const end = start + ${line.length};
+  const range = document.createRange();
+  let passed = 0;
+  for (const node of output.childNodes) {
+    const length = node.textContent.length;
+    if (start >= passed && start < passed + length) {
+      range.setStart(node, start - passed);
+    }
+    if (end > passed && end <= passed + length) {
+      range.setEnd(node, end - passed);
+    }
+    passed += length;
+  }
+  const box = (element) => {
+    const { top, bottom } = element.getBoundingClientRect();
+    return { top: Math.round(top), bottom: Math.round(bottom) };
+  };
+  return {
+    heading: box(document.querySelector('h1')),
+    line: start < 0 ? null : box(range),
+    clear: Math.floor(
+      Math.min(innerHeight, document.getElementById('tools').getBoundingClientRect().top),
+    ),
+    scrolled: Math.round(scrollY),
+  };
+}`;
+// The list of characters made here, put in the page's storage as the page keeps it: one long
+// first line, one starred.
+const KEPT_LIST = JSON.stringify({
+  version: 1,
+  entries: [
+    { second: LONG_FIRST_LINE_SECOND, made: Number(LONG_FIRST_LINE_SECOND) * 1000, starred: false },
+    { second: E_ACUTE_SECOND, made: Number(E_ACUTE_SECOND) * 1000, starred: true },
+    { second: HELD_SECONDS[0], made: Number(HELD_SECONDS[0]) * 1000, starred: false },
+  ],
+});
+// Opens the page with that list, and the page's own second at its front, once it is drawn. An
+// engine that can prepare the page puts the list in before the page reads it; another opens the
+// page twice.
+async function openWithList(looked, second) {
+  const url = `${served.url}?second=${second}`;
+  const keep = `() => localStorage.setItem('quillmoor.kept', ${JSON.stringify(KEPT_LIST)})`;
+  if (looked.can.prepare) {
+    await looked.open(url, `() => { (${WATCH_POLICY})(); (${keep})(); }`);
+  } else {
+    await looked.open(url);
+    await waitFor(looked, (s) => s.waiting);
+    await looked.evaluate(keep);
+    await looked.open(url);
+  }
+  const listed = new Set([second, ...JSON.parse(KEPT_LIST).entries.map((entry) => entry.second)]);
+  await poll(() =>
+    looked.evaluate(`() =>
+      document.getElementById('entries').getAttribute('aria-busy') === 'false' &&
+      document.querySelectorAll('#entries li').length === ${listed.size}`),
+  );
+  return waitFor(looked, (s) => s.waiting);
+}
+// Each entry of the list: how tall it is, and how tall a line of the page's text is.
+const ENTRIES = `() => [...document.querySelectorAll('#entries li')].map((item) => ({
+  second: new URLSearchParams(item.querySelector('a').getAttribute('href')).get('second'),
+  height: Math.round(item.getBoundingClientRect().height),
+  line: parseFloat(getComputedStyle(document.querySelector('main')).lineHeight),
+}))`;
+
+// The WCAG contrast of each side of the field's border against what is behind the field, from
+// the colours that the engine computes (0 for a side that shows no border).
+const FIELD_EDGE = `() => {
+  const canvas = document.createElement('canvas').getContext('2d');
+  // The colour as [red, green, blue, alpha], 0 to 1, however the engine writes it.
+  const channels = (colour) => {
+    canvas.fillStyle = '#000';
+    canvas.fillStyle = colour;
+    canvas.clearRect(0, 0, 1, 1);
+    canvas.fillRect(0, 0, 1, 1);
+    return [...canvas.getImageData(0, 0, 1, 1).data].map((channel) => channel / 255);
+  };
+  const over = (colour, below) => below.map((channel, at) =>
+    colour[at] * colour[3] + channel * (1 - colour[3]));
+  const luminance = (rgb) => {
+    const [r, g, b] = rgb.map((c) => (c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const field = document.getElementById('typed');
+  const layers = [];
+  for (let element = field.parentElement; element !== null; element = element.parentElement) {
+    layers.push(channels(getComputedStyle(element).backgroundColor));
+  }
+  const behind = layers.reduceRight((below, layer) => over(layer, below), [1, 1, 1]);
+  const style = getComputedStyle(field);
+  return ['top', 'right', 'bottom', 'left'].map((side) => {
+    const width = parseFloat(style.getPropertyValue('border-' + side + '-width'));
+    const shown = !['none', 'hidden'].includes(style.getPropertyValue('border-' + side + '-style'));
+    if (!(width >= 1 && shown)) {
+      return 0;
+    }
+    const edge = over(channels(style.getPropertyValue('border-' + side + '-color')), behind);
+    const [light, dark] = [luminance(edge), luminance(behind)].sort((a, b) => b - a);
+    return Math.round(((light + 0.05) / (dark + 0.05)) * 100) / 100;
+  });
+}`;
+
+// How far the field and its button overlap the line box of the prompt's last letter, up and
+// down: above or below it, an overlap is 0 or less.
+const PROMPT_LINE = `() => {
+  const text = document.getElementById('output').lastChild;
+  const range = document.createRange();
+  range.setStart(text, text.length - 1);
+  range.setEnd(text, text.length);
+  const letter = [...range.getClientRects()].at(-1);
+  return ['#typed', '#line button'].map((selector) => {
+    const box = document.querySelector(selector).getBoundingClientRect();
+    return Math.round(Math.min(box.bottom, letter.bottom) - Math.max(box.top, letter.top));
+  });
+}`;
+const inView = (box, places) => box !== null && box.top >= 0 && box.bottom <= places.clear;
+
 // axe-core's checks of WCAG 2.2 A and AA and of its best practices, while the program waits and
-// once it has ended, at desktop and phone sizes, in one colour scheme; with a screenshot of each.
+// once it has ended, with the list of characters made here holding entries, one starred, at
+// desktop and phone sizes, in one colour scheme; with a screenshot of each.
+// On a phone, the heading and the character's first line are in view as the page opens, and the
+// first line stays in view as the keyboard comes up.
 async function checkLooks(looked, scheme) {
   for (const [size, viewport] of [
     ['desktop', [1000, 900]],
-    ['phone', [360, 740]],
+    ['phone', [360, 640]],
   ]) {
     await looked.setViewport(...viewport);
     const look = `${size}${scheme === 'dark' ? '-dark' : ''}`;
-    const shot = (name) => looked.screenshot(`${screenshots}/${looked.name}-${name}.png`);
-    await looked.open(`${served.url}?second=${E_ACUTE_SECOND}`, prepare);
-    await waitFor(looked, (s) => s.waiting);
+    const shot = (name, options) =>
+      looked.screenshot(`${screenshots}/${looked.name}-${name}.png`, options);
+    await openWithList(looked, E_ACUTE_SECOND);
     const dark = await looked.evaluate(`() => matchMedia('(prefers-color-scheme: dark)').matches`);
     check(`${look}: the page is in the ${scheme} scheme`, dark === (scheme === 'dark'));
     await checkAccessible(looked, `${look}, running`);
@@ -417,6 +548,36 @@ async function checkLooks(looked, scheme) {
         .filter(([, box]) => box.width < 44 || box.height < 44)
         .map(([name, box]) => name + ' ' + Math.round(box.width) + 'x' + Math.round(box.height))`);
     check(`${look}: every control is at least 44 by 44`, small.length === 0, small.join(', '));
+    const edges = await looked.evaluate(FIELD_EDGE);
+    check(
+      `${look}: the field's edge has a contrast of 3:1 at least against the page`,
+      edges.every((ratio) => ratio >= 3),
+      `top, right, bottom, left: ${edges.join(', ')}`,
+    );
+    if (size === 'phone') {
+      const opening = await looked.evaluate(placesOf(firstLineOf(E_ACUTE_SECOND)));
+      check(
+        `${look}: the heading and the character's first line are in view as the page opens`,
+        inView(opening.heading, opening) && inView(opening.line, opening),
+        JSON.stringify(opening),
+      );
+      // A phone's keyboard, up over the focused field, leaves this much of the screen.
+      for (const height of [440, 336, 280]) {
+        await looked.setViewport(360, height);
+        const places = await poll(
+          () => looked.evaluate(placesOf(firstLineOf(E_ACUTE_SECOND))),
+          (seen) => inView(seen.line, seen),
+        );
+        check(
+          `${look}, the keyboard up (360 by ${height}): the character's first line is in view`,
+          inView(places.line, places),
+          JSON.stringify(places),
+        );
+      }
+      await shot(`${look}-keyboard`, { viewport: true });
+      await looked.setViewport(...viewport);
+      await looked.evaluate(`() => scrollTo(0, 0)`);
+    }
     await shot(`${look}-running`);
     await looked.typeLine('x');
     await waitFor(looked, (s) => s.ended);
@@ -1028,17 +1189,56 @@ describe(`the page in ${engineName}`, () => {
     );
   });
 
-  // A phone's width: the run with the most draws wraps instead of scrolling sideways. A WebKit
-  // window can't be made as narrow as a phone, so it shows its narrowest.
+  // Phones' widths, down to the 320 pixels of a desktop window at 400% zoom, where WCAG asks that
+  // nothing scroll sideways: the run with the most draws and the list, a long entry too, wrap
+  // instead, and each entry of the list takes at most two lines of text beside its controls. From
+  // 390 pixels, the field and its button stay on the prompt line.
   group('phone size', async () => {
-    await engine.setViewport(360, 740);
-    await engine.open(`${served.url}?second=${HELD_SECONDS[3]}`, prepare);
-    let state = await waitFor(engine, (s) => s.waiting);
-    const width = `second ${HELD_SECONDS[3]} at phone size (${state.width} pixels)`;
-    check(`${width}: no sideways scrolling while running`, !state.sideways);
+    const sizes = [
+      [320, 640],
+      [360, 640],
+      [390, 844],
+    ];
+    // The window is resized under one run: a phone turned, or a window made narrower.
+    const resize = async (width, height) => {
+      await engine.setViewport(width, height);
+      await poll(
+        () => engine.evaluate(`() => innerWidth`),
+        (shown) => shown === width,
+      );
+      const state = await engine.evaluate(SNAPSHOT);
+      return [state, `second ${HELD_SECONDS[3]} at ${width} by ${height} (${state.width} pixels)`];
+    };
+    await engine.setViewport(...sizes[0]);
+    await openWithList(engine, HELD_SECONDS[3]);
+    for (const [width, height] of sizes) {
+      const [state, size] = await resize(width, height);
+      check(`${size}: no sideways scrolling while running, with the list`, !state.sideways);
+      const entries = await engine.evaluate(ENTRIES);
+      check(
+        `${size}: each entry of the list is at most two lines of text and a control tall`,
+        entries.length === 4 && entries.every((entry) => entry.height <= 2 * entry.line + 44 + 1),
+        JSON.stringify(entries),
+      );
+      if (width === 360) {
+        await engine.evaluate(`() => document.getElementById('list').scrollIntoView()`);
+        await picture('phone-list', { viewport: true });
+      }
+      if (width >= 390) {
+        const overlaps = await engine.evaluate(PROMPT_LINE);
+        check(
+          `${size}: the field and its button are on the prompt line`,
+          overlaps.every((overlap) => overlap > 0),
+          `overlaps up and down with the prompt's last line: ${overlaps.join(', ')}`,
+        );
+      }
+    }
     await engine.typeLine('x');
-    state = await waitFor(engine, (s) => s.ended);
-    check(`${width}: no sideways scrolling once ended`, !state.sideways);
+    await waitFor(engine, (s) => s.ended);
+    for (const [width, height] of sizes) {
+      const [state, size] = await resize(width, height);
+      check(`${size}: no sideways scrolling once ended`, state.ended && !state.sideways);
+    }
   });
 
   group('axe-core and screenshots, light', () => checkLooks(engine, 'light'));

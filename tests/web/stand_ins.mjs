@@ -31,6 +31,7 @@ export function standInElement(document, tagName) {
       },
     },
     childNodes: { get: () => [...childNodes] },
+    firstChild: { get: () => childNodes[0] ?? null },
     children: { get: () => childNodes.filter((node) => typeof node !== 'string') },
     href: {
       get: () => (attributes.has('href') ? new URL(attributes.get('href'), document.URL).href : ''),
@@ -55,6 +56,13 @@ export function standInElement(document, tagName) {
     hasAttribute: (name) => attributes.has(name),
     removeAttribute: (name) => attributes.delete(name),
     append: (...nodes) => childNodes.push(...adopt(nodes)),
+    // Joins the texts, as a browser joins adjacent text nodes.
+    normalize() {
+      const texts = childNodes.every((node) => typeof node === 'string');
+      if (texts && childNodes.length > 1) {
+        childNodes = [childNodes.join('')];
+      }
+    },
     replaceChildren: (...nodes) => {
       childNodes = adopt(nodes);
     },
@@ -96,6 +104,16 @@ export function standInDocument(url) {
     head: create('head'),
     body: create('body'),
     createElement: create,
+    // A range of a text, which a stand-in lays out nowhere.
+    createRange: () => ({
+      setStart(node, offset) {
+        this.start = [node, offset];
+      },
+      setEnd(node, offset) {
+        this.end = [node, offset];
+      },
+      getBoundingClientRect: () => ({ top: 0, bottom: 0 }),
+    }),
     getElementById: () => null,
   });
 }
