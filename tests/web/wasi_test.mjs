@@ -84,10 +84,15 @@ describe('wasi.mjs', () => {
     });
   }
 
-  test('a line longer than the program reads at once still ends the run on its first letter', async () => {
-    const host = scriptedHost(1797854400n, [`o${'a'.repeat(99)}`]);
-    assert.equal(await run(host), 0);
-    assert.deepEqual(Buffer.from(host.output), runOf(1797854400n));
+  test('a line longer than the program reads at once ends the run on its first letter, even after blanks', async () => {
+    // The program reads its input 64 bytes at a time at most.
+    const expected = runOf(1797854400n);
+    for (const line of [`o${'a'.repeat(99)}`, `${' '.repeat(70)}x`]) {
+      const host = scriptedHost(1797854400n, [line]);
+      assert.equal(await run(host), 0, JSON.stringify(line));
+      assert.deepEqual(Buffer.from(host.output), expected);
+      assert.equal(host.waits.length, 1, 'the run waited past the line');
+    }
   });
 });
 
