@@ -2,9 +2,10 @@ declare_stage web "the WebAssembly module, its npm package, the page and the sit
 needs[web]="$test_suite_needs googletest npm:npm nodejs:node binaryen librsvg2-bin pngquant chromium firefox-esr webkit2gtk-driver xvfb xauth nginx apache2 lighttpd"
 
 # The web workflow builds with warnings as errors and runs its tests under Node and, for the
-# page and the site, in every engine of the registry; then the package is installed, run,
-# executed and uninstalled as a user does it, published to a local registry and run by npx, and a
-# second clone in another folder builds the same module, package, page and site byte for byte.
+# page and the site, in every engine of the registry; the hosts' modules are held to killing
+# every mutant; then the package is installed, run, executed and uninstalled as a user does it,
+# published to a local registry and run by npx, and a second clone in another folder builds the
+# same module, package, page and site byte for byte.
 stage_web() {
   tools/install-zig.sh
   quietly npm ci
@@ -31,6 +32,16 @@ stage_web() {
   site=$(only 'build/web/quillmoor-site-+([0-9.]).tar.gz')
   echo "$page: $(wc -c <"$page") bytes, $(gzip -9n <"$page" | wc -c) gzipped; $site:" \
     "$(wc -c <"$site") bytes; their tests ran in every engine"
+
+  step "the hosts' mutants, tried again where their code or their tests have changed"
+  # The tree's incremental file holds the last full run's results (npm run mutate), and is read
+  # from a copy, which Stryker writes back. The run fails on any mutant that no test kills and no
+  # comment marks equivalent.
+  local mutation=build/web/mutation
+  mkdir -p "$mutation"
+  cp tests/web/mutation.json "$mutation/incremental.json"
+  node_modules/.bin/stryker run --incrementalFile "$mutation/incremental.json" --concurrency 2 --allowConsoleColors false \
+    --reporters clear-text,html,json
 
   step "the npm package, installed, run and uninstalled as a user does it"
   local prefix=$work/npm-prefix replay=build/web/tests/replay_profile.wasm

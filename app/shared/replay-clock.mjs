@@ -14,7 +14,7 @@ const SEED_MASK = (1n << 32n) - 1n;
 // generator with those alone, so the character is the same.
 export function heldNanoseconds(second) {
   const nanoseconds = BigInt(second) * NANOSECONDS_PER_SECOND;
-  if (nanoseconds < 1n << 64n) {
+  if (BigInt.asUintN(64, nanoseconds) === nanoseconds) {
     return nanoseconds;
   }
   return (BigInt(second) & SEED_MASK) * NANOSECONDS_PER_SECOND;

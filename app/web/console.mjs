@@ -2,11 +2,11 @@
 // program reads as a terminal hands it over. A terminal echoes each line and keeps lines typed
 // before the program reads them; so does this console.
 
-// The program writes its one accented letter as the single byte 0xE9 of Windows-1252.
-const OUTPUT_ENCODING = 'windows-1252';
+// The program writes its one accented letter as the single byte 0xE9 of Windows-1252, where each
+// byte is a character of its own, so each write is decoded alone.
+const decoder = new TextDecoder('windows-1252');
 
 export function createConsole(output, form, field) {
-  let decoder = new TextDecoder(OUTPUT_ENCODING);
   const encoder = new TextEncoder();
   let typed = new Uint8Array(0);
   let inputArrived = null;
@@ -31,7 +31,7 @@ export function createConsole(output, form, field) {
       joined.set(bytes, typed.length);
       typed = joined;
     }
-    if (inputArrived !== null && typed.length > 0) {
+    if (inputArrived !== null) {
       const arrived = inputArrived;
       inputArrived = null;
       arrived();
@@ -49,8 +49,9 @@ export function createConsole(output, form, field) {
   // A single-line field would join the lines of a pasted block, so each whole line of it is sent
   // as if typed, and only what follows the last line break stays in the field.
   field.addEventListener('paste', (event) => {
-    const pasted = event.clipboardData?.getData('text') ?? '';
-    if (!/[\r\n]/.test(pasted)) {
+    const pasted = event.clipboardData?.getData('text');
+    // Stryker disable next-line StringLiteral: any text without a line break is the field's own
+    if (!/[\r\n]/.test(pasted ?? '')) {
       return;
     }
     event.preventDefault();
@@ -63,7 +64,7 @@ export function createConsole(output, form, field) {
 
   return {
     write(bytes) {
-      show(decoder.decode(bytes, { stream: true }));
+      show(decoder.decode(bytes));
     },
     hasInput: () => inputEnded || typed.length > 0,
     read(most) {
@@ -93,7 +94,6 @@ export function createConsole(output, form, field) {
     // Starts afresh for a new run: a line left over from the last one would end it at once.
     clear() {
       output.textContent = '';
-      decoder = new TextDecoder(OUTPUT_ENCODING);
       typed = new Uint8Array(0);
       inputEnded = false;
     },

@@ -19,26 +19,28 @@ const TERMINAL_RIGHTS = RIGHTS.ALL & ~(RIGHTS.FD_SEEK | RIGHTS.FD_TELL);
 const ASYNCIFY_UNWINDING = 1;
 const ASYNCIFY_REWINDING = 2;
 const WASM_PAGE_SIZE = 65536;
+// A descriptor's stat: its type, flags and rights, and the rights that it hands on.
+const FDSTAT_SIZE = 24;
 // The most bytes that crypto.getRandomValues fills in one call.
 const RANDOM_BYTES_AT_ONCE = 65536;
 
 // Thrown by proc_exit to leave the module with its status.
 class ProcessExit extends Error {
   constructor(status) {
+    // Stryker disable next-line StringLiteral: runProgram catches it, so a debugger alone shows it
     super(`the program exited with status ${status}`);
     this.status = status;
   }
 }
 
-// Runs the module once and resolves to its exit status. The host gives the clock's nanoseconds
-// (clockNanoseconds), takes the output's bytes (write), and hands out typed bytes (read), with
-// waitForInput resolving once there are some.
-export async function runProgram(module, host) {
-  let memory;
-  let exports;
-  let unwindData;
-  const view = () => new DataView(memory.buffer);
-  const bytesAt = (address, length) => new Uint8Array(memory.buffer, address, length);
+// The WASI functions of one run, on the module's memory and its Asyncify exports, which the run
+// fills in once the module is instantiated: run.memory, run.exports and run.unwindData, where the
+// unwound stack is kept. The host gives the clock's nanoseconds (clockNanoseconds), takes the
+// output's bytes, which it may keep (write), and hands out typed bytes (read), with hasInput
+// telling whether there are some.
+export function wasiFunctions(host, run) {
+  const view = () => new DataView(run.memory.buffer);
+  const bytesAt = (address, length) => new Uint8Array(run.memory.buffer, address, length);
   // The pieces of an iovec array, as views of the module's memory.
   const pieces = (iovs, count) => {
     const found = [];
@@ -50,7 +52,7 @@ export async function runProgram(module, host) {
   };
   const isConsole = (descriptor) => descriptor >= 0 && descriptor <= 2;
 
-  const preview1 = {
+  return {
     clock_time_get(clock, precision, resultAddress) {
       const nanoseconds =
         clock === CLOCK.REALTIME
@@ -75,10 +77,10 @@ export async function runProgram(module, host) {
       if (descriptor !== 0) {
         return ERRNO.BADF;
       }
-      if (exports.asyncify_get_state() === ASYNCIFY_REWINDING) {
-        exports.asyncify_stop_rewind();
+      if (run.exports.asyncify_get_state() === ASYNCIFY_REWINDING) {
+        run.exports.asyncify_stop_rewind();
       } else if (!host.hasInput()) {
-        exports.asyncify_start_unwind(unwindData);
+        run.exports.asyncify_start_unwind(run.unwindData);
         return ERRNO.SUCCESS;
       }
       let read = 0;
@@ -97,11 +99,10 @@ export async function runProgram(module, host) {
       if (!isConsole(descriptor)) {
         return ERRNO.BADF;
       }
-      const stat = view();
-      stat.setUint8(statAddress, FILETYPE.CHARACTER_DEVICE);
-      stat.setUint16(statAddress + 2, 0, true);
-      stat.setBigUint64(statAddress + 8, TERMINAL_RIGHTS, true);
-      stat.setBigUint64(statAddress + 16, 0n, true);
+      // A terminal has no flags and no rights to hand on.
+      bytesAt(statAddress, FDSTAT_SIZE).fill(0);
+      view().setUint8(statAddress, FILETYPE.CHARACTER_DEVICE);
+      view().setBigUint64(statAddress + 8, TERMINAL_RIGHTS, true);
       return ERRNO.SUCCESS;
     },
     fd_seek: (descriptor) => (isConsole(descriptor) ? ERRNO.SPIPE : ERRNO.BADF),
@@ -109,9 +110,10 @@ export async function runProgram(module, host) {
     // The program only polls a descriptor that said it would block, and these never do.
     poll_oneoff: () => ERRNO.NOSYS,
     random_get(address, length) {
-      for (let done = 0; done < length; done += RANDOM_BYTES_AT_ONCE) {
+      for (let done = 0; done < length;) {
         const most = Math.min(RANDOM_BYTES_AT_ONCE, length - done);
         crypto.getRandomValues(bytesAt(address + done, most));
+        done += most;
       }
       return ERRNO.SUCCESS;
     },
@@ -119,15 +121,25 @@ export async function runProgram(module, host) {
       throw new ProcessExit(status);
     },
   };
+}
 
-  const instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: preview1 });
-  exports = instance.exports;
-  memory = exports.memory;
+// Runs the module once and resolves to its exit status, with the host of wasiFunctions, whose
+// waitForInput resolves once there is input.
+export async function runProgram(module, host) {
+  const run = {};
+  const instance = new WebAssembly.Instance(module, {
+    wasi_snapshot_preview1: wasiFunctions(host, run),
+  });
+  const { exports } = instance;
+  const { memory } = exports;
   // The unwound stack is kept in a page of its own past the program's memory, which the program
   // never grows: it allocates nothing. The first two words say where it starts and ends.
-  unwindData = memory.grow(1) * WASM_PAGE_SIZE;
-  view().setUint32(unwindData, unwindData + 8, true);
-  view().setUint32(unwindData + 4, unwindData + WASM_PAGE_SIZE, true);
+  const unwindData = memory.buffer.byteLength;
+  memory.grow(1);
+  const view = new DataView(memory.buffer);
+  view.setUint32(unwindData, unwindData + 8, true);
+  view.setUint32(unwindData + 4, unwindData + WASM_PAGE_SIZE, true);
+  Object.assign(run, { memory, exports, unwindData });
   try {
     exports._start();
     while (exports.asyncify_get_state() === ASYNCIFY_UNWINDING) {

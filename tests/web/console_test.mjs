@@ -1,6 +1,6 @@
 // The page's console under Node, on stand-ins for its three elements: the program's output shown
-// as Windows-1252 text, lines typed and pasted as a terminal hands them over, and a new run that
-// starts clean, with the page's own Asyncified module.
+// as Windows-1252 text, lines typed and pasted as a terminal hands them over, the field's focus
+// while the program waits, and a new run that starts clean, with the page's own Asyncified module.
 // Usage: node console_test.mjs PAGE_MODULE
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -11,33 +11,60 @@ import { createConsole } from '../../app/web/console.mjs';
 import { runProgram } from '../../app/web/wasi.mjs';
 
 const module = new WebAssembly.Module(readFileSync(process.argv[2]));
-globalThis.requestAnimationFrame ??= (callback) => setTimeout(callback, 0);
-// A screen with a mouse, whose field takes the focus as the program waits.
-globalThis.matchMedia ??= () => ({ matches: false });
+globalThis.requestAnimationFrame = (callback) => setTimeout(callback, 0);
 
-// The console on stand-ins for the output, the form and its field.
-function consoleOnStandIns() {
+// Stands in for an element's events. A listener's error fails the test that dispatched the
+// event, where Node's EventTarget would report it after the test has ended.
+function standInElement(fields) {
+  const listeners = {};
+  return Object.assign(
+    {
+      addEventListener: (type, listener) => (listeners[type] ??= []).push(listener),
+      dispatchEvent(event) {
+        for (const listener of listeners[event.type] ?? []) {
+          listener(event);
+        }
+        return !event.defaultPrevented;
+      },
+    },
+    fields,
+  );
+}
+
+// The console on stand-ins for the output, which keeps each text appended, the form and its field,
+// on a screen whose pointer is a mouse (fine) or a finger (coarse).
+function consoleOnStandIns({ pointer = 'fine' } = {}) {
   const output = {
     textContent: '',
+    appended: [],
     append(text) {
+      this.appended.push(text);
       this.textContent += text;
     },
   };
-  const form = new EventTarget();
-  const field = Object.assign(new EventTarget(), {
+  const form = standInElement({});
+  const field = standInElement({
     value: '',
     selectionStart: null,
     selectionEnd: null,
-    focus() {},
+    focused: 0,
+    focus() {
+      this.focused += 1;
+    },
   });
+  globalThis.matchMedia = (query) => ({ matches: query === `(pointer: ${pointer})` });
   const terminal = createConsole(output, form, field);
   const type = (line) => {
     field.value = line;
     form.dispatchEvent(new Event('submit', { cancelable: true }));
   };
+  // A paste of the text as the clipboard holds it, as plain text alone; without a text, a paste
+  // that carries no clipboard.
   const paste = (text) => {
     const event = new Event('paste', { cancelable: true });
-    event.clipboardData = { getData: () => text };
+    if (text !== undefined) {
+      event.clipboardData = { getData: (type) => ({ text, 'text/plain': text })[type] ?? '' };
+    }
     field.dispatchEvent(event);
     return event.defaultPrevented;
   };
@@ -47,18 +74,20 @@ function consoleOnStandIns() {
 const textOf = (bytes) => new TextDecoder().decode(bytes);
 
 describe('console.mjs', () => {
-  test('output is Windows-1252, even split between writes', () => {
+  test('output is Windows-1252, and an empty write appends nothing', () => {
     const { output, terminal } = consoleOnStandIns();
     terminal.write(Uint8Array.of(0x48, 0x61, 0x72, 0x6a, 0x65, 0x6c));
+    terminal.write(new Uint8Array(0));
     terminal.write(Uint8Array.of(0xe9, 0x2e, 0x0a));
-    assert.equal(output.textContent, 'Harjel\u00e9.\n');
+    assert.deepEqual(output.appended, ['Harjel', '\u00e9.\n']);
   });
 
   test('typed lines are echoed and kept, in order, until the program reads them', () => {
-    const { output, terminal, type } = consoleOnStandIns();
+    const { output, field, terminal, type } = consoleOnStandIns();
     type('  ');
     type('ab');
     assert.equal(output.textContent, '  \nab\n');
+    assert.equal(field.value, '', 'the field keeps a sent line');
     assert.ok(terminal.hasInput());
     assert.equal(textOf(terminal.read(2)), '  ');
     assert.equal(textOf(terminal.read(64)), '\nab\n');
@@ -73,12 +102,27 @@ describe('console.mjs', () => {
     assert.equal(output.textContent, 'bgin\n  \nab\n');
     assert.equal(textOf(terminal.read(64)), 'bgin\n  \nab\n');
     assert.equal(field.value, 'cde');
-    // A paste without a break is the field's own.
+    // A paste without a break is the field's own, and so is one that carries no clipboard.
     assert.ok(!paste('plain'));
+    assert.ok(!paste());
+    assert.equal(output.textContent, 'bgin\n  \nab\n');
+  });
+
+  test("the field takes the focus in the frame after the program waits, but for a finger's", async () => {
+    for (const [pointer, focuses] of [
+      ['fine', 1],
+      ['coarse', 0],
+    ]) {
+      const { field, terminal } = consoleOnStandIns({ pointer });
+      terminal.waitForInput();
+      assert.equal(field.focused, 0, `${pointer}: focused before the frame`);
+      await pause(0);
+      assert.equal(field.focused, focuses, pointer);
+    }
   });
 
   test('a new run waits for a new line, whatever the last run left unread', async () => {
-    const { terminal, type } = consoleOnStandIns();
+    const { output, terminal, type } = consoleOnStandIns();
     const host = { ...terminal, clockNanoseconds: () => heldNanoseconds(1797854400n) };
     const first = runProgram(module, host);
     await pause(0);
@@ -87,6 +131,7 @@ describe('console.mjs', () => {
     assert.ok(terminal.hasInput(), 'the program reads less than the whole line');
 
     terminal.clear();
+    assert.equal(output.textContent, '', 'the last run stays on the page');
     let ended = false;
     const second = runProgram(module, host).then((status) => {
       ended = true;

@@ -1,0 +1,105 @@
+// StrykerJS's mutation run of the hosts' modules, under the tests that CTest labels hosts in the
+// web build, each run again from Stryker's copy of the tree by tests/web/mutation_run.mjs with
+// the command that CTest lists for it. The web build (cmake --workflow --preset web) comes first:
+// the tests run the build's page module, program and replay tool.
+import { execFileSync } from 'node:child_process';
+import { readdirSync } from 'node:fs';
+import { relative, resolve } from 'node:path';
+
+export const BUILD = 'build/web';
+const RESULTS = `${BUILD}/mutation`;
+
+// The hosts' modules, where every mutant is killed or marked equivalent. The two entries, the
+// page's and the worker's, only hand the browser's globals to the modules that Node's tests run.
+const MUTATED = [
+  'app/shared/preview1.mjs',
+  'app/shared/replay-clock.mjs',
+  'app/web/console.mjs',
+  'app/web/first_line.mjs',
+  'app/web/join_site.mjs',
+  'app/web/keep.mjs',
+  'app/web/kept_list.mjs',
+  'app/web/list.mjs',
+  'app/web/offline.mjs',
+  'app/web/page.mjs',
+  'app/web/run_sequence.mjs',
+  'app/web/service-worker.mjs',
+  'app/web/site_files.mjs',
+  'app/web/wasi.mjs',
+  'app/web/worker_events.mjs',
+];
+// Reached by Node's tests too; each joins the mutated ones once its survivors are killed.
+const NOT_YET_MUTATED = ['app/node/quillmoor.mjs'];
+
+const listed = new Set([...MUTATED, ...NOT_YET_MUTATED]);
+for (const folder of ['app/node', 'app/shared', 'app/web']) {
+  for (const name of readdirSync(folder).filter((file) => file.endsWith('.mjs'))) {
+    if (!listed.has(`${folder}/${name}`)) {
+      throw new Error(`${folder}/${name} is a host module that stryker.config.mjs doesn't list`);
+    }
+  }
+}
+
+// The tests that CTest labels hosts, with their commands and what else changes how they run.
+function hostTests() {
+  let listing;
+  try {
+    listing = execFileSync(
+      'ctest',
+      ['--test-dir', BUILD, '--show-only=json-v1', '--label-regex', '^hosts$'],
+      { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] },
+    );
+  } catch (failure) {
+    throw new Error(`no web build to test in ${BUILD}: cmake --workflow --preset web\n${failure}`);
+  }
+  const property = (test, name, otherwise) =>
+    test.properties?.find((found) => found.name === name)?.value ?? otherwise;
+  return JSON.parse(listing).tests.map((test) => ({
+    name: test.name,
+    command: test.command,
+    environment: property(test, 'ENVIRONMENT', []),
+    skipCode: property(test, 'SKIP_RETURN_CODE', null),
+  }));
+}
+
+const tests = hostTests();
+const testFiles = tests.map((test) => relative(process.cwd(), test.command[1]));
+if (new Set(testFiles).size !== testFiles.length || tests.length === 0) {
+  throw new Error(`each test of the hosts must run a file of its own: ${testFiles.join(', ')}`);
+}
+// Stryker makes and removes this folder; the sandboxes of its runners are in it.
+const TEMPORARY = `${RESULTS}/sandboxes`;
+process.env.QUILLMOOR_HOST_TESTS = JSON.stringify({
+  source: process.cwd(),
+  build: resolve(BUILD),
+  temporary: resolve(TEMPORARY),
+  tests,
+});
+
+export default {
+  testRunner: 'tap',
+  tap: {
+    testFiles,
+    nodeArgs: [
+      '--require',
+      '{{hookFile}}',
+      '--test-reporter=tap',
+      'tests/web/mutation_run.mjs',
+      '{{testFile}}',
+    ],
+  },
+  coverageAnalysis: 'perTest',
+  mutate: MUTATED,
+  // The copy of the tree needs only the modules and the tests; the build is read where it is.
+  ignorePatterns: ['/*', '!/app', '!/tests'],
+  tempDirName: TEMPORARY,
+  concurrency: 4,
+  incremental: true,
+  incrementalFile: 'tests/web/mutation.json',
+  // Any mutant that no test kills, and that no comment marks equivalent, fails the run.
+  thresholds: { high: 100, low: 100, break: 100 },
+  reporters: ['clear-text', 'progress', 'html', 'json'],
+  clearTextReporter: { reportScoreTable: true, reportTests: false },
+  htmlReporter: { fileName: `${RESULTS}/mutation.html` },
+  jsonReporter: { fileName: `${RESULTS}/mutation.json` },
+};
