@@ -104,16 +104,25 @@ export function standInDocument(url) {
     head: create('head'),
     body: create('body'),
     createElement: create,
-    // A range of a text, which a stand-in lays out nowhere.
-    createRange: () => ({
-      setStart(node, offset) {
-        this.start = [node, offset];
-      },
-      setEnd(node, offset) {
-        this.end = [node, offset];
-      },
-      getBoundingClientRect: () => ({ top: 0, bottom: 0 }),
-    }),
+    // A range of a text, which a stand-in lays out nowhere: it is where its rect says, and
+    // ranges lists each one made, for a test to place and read.
+    ranges: [],
+    createRange() {
+      const range = {
+        rect: { top: 0, bottom: 0 },
+        setStart(node, offset) {
+          this.start = [node, offset];
+        },
+        setEnd(node, offset) {
+          this.end = [node, offset];
+        },
+        getBoundingClientRect() {
+          return { ...this.rect };
+        },
+      };
+      document.ranges.push(range);
+      return range;
+    },
     getElementById: () => null,
   });
 }
@@ -182,6 +191,17 @@ export function standInWindow(document, more = {}) {
     }),
     Object.getOwnPropertyDescriptors(more),
   );
+}
+
+// The visual viewport of a phone's screen, the part of the page in sight, which its keyboard
+// shortens; resize() moves it and tells its listeners, as the browser does.
+export function standInViewport({ height, offsetTop = 0 }) {
+  const viewport = Object.assign(new EventTarget(), { height, offsetTop });
+  viewport.resize = (moved) => {
+    Object.assign(viewport, moved);
+    viewport.dispatchEvent(new Event('resize'));
+  };
+  return viewport;
 }
 
 // The browser's workers for the page, whose register() gives the registration, or fails.
