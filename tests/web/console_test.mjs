@@ -47,9 +47,9 @@ function consoleOnStandIns({ pointer = 'fine' } = {}) {
     value: '',
     selectionStart: null,
     selectionEnd: null,
-    focused: 0,
-    focus() {
-      this.focused += 1;
+    focused: [],
+    focus(options) {
+      this.focused.push(options);
     },
   });
   globalThis.matchMedia = (query) => ({ matches: query === `(pointer: ${pointer})` });
@@ -109,15 +109,16 @@ describe('console.mjs', () => {
   });
 
   test("the field takes the focus in the frame after the program waits, but for a finger's", async () => {
+    // The page stays where it is as the field takes the focus.
     for (const [pointer, focuses] of [
-      ['fine', 1],
-      ['coarse', 0],
+      ['fine', [{ preventScroll: true }]],
+      ['coarse', []],
     ]) {
       const { field, terminal } = consoleOnStandIns({ pointer });
       terminal.waitForInput();
-      assert.equal(field.focused, 0, `${pointer}: focused before the frame`);
+      assert.deepEqual(field.focused, [], `${pointer}: focused before the frame`);
       await pause(0);
-      assert.equal(field.focused, focuses, pointer);
+      assert.deepEqual(field.focused, focuses, pointer);
     }
   });
 
