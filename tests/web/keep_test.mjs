@@ -217,9 +217,12 @@ describe('keep offerKeeping', () => {
     });
   }
 
-  test("Print opens the browser's printing", (context) => {
+  test("Print opens the browser's printing, and says so", async (context) => {
     const seen = browser(context);
-    offered().print.click();
+    const { print, status } = offered();
+    print.click();
     assert.equal(seen.printed, 1);
+    await settled(context);
+    assert.equal(status.textContent, 'Sent to print.');
   });
 });
