@@ -92,6 +92,11 @@ const drawnEntries = (entries) =>
       ['BUTTON', ' ', 'A', ' ', 'TIME'],
     );
     const [star, link, made] = item.children;
+    // The first line in a box of its own, which the style cuts to two lines.
+    assert.deepEqual(
+      link.childNodes.map((node) => node.tagName),
+      ['SPAN'],
+    );
     return {
       star: [star.type, star.className, star.textContent, star.getAttribute('aria-label')],
       pressed: star.getAttribute('aria-pressed'),
@@ -175,6 +180,32 @@ describe('list.mjs', () => {
     });
     assert.equal(list.download.hasAttribute('href'), false);
     assert.equal(resolveObjectURL(bothFile), undefined, 'the last file is let go');
+  });
+
+  test('a pressed star keeps the focus as the list draws again, and no other star takes it', async () => {
+    const window = standInWindow(pageDocument(ADDRESS), {
+      localStorage: storageOf(['1797854400', '1797854404', '0']),
+    });
+    const list = await listOn(window);
+    const stars = () => list.entries.children.map((item) => item.children[0]);
+    stars()[1].click();
+    await until(list.drawn, 'the star');
+    assert.deepEqual(
+      stars().map((star) => [star.getAttribute('aria-pressed'), star.did]),
+      [
+        ['false', []],
+        ['true', [['focus', undefined]]],
+        ['false', []],
+      ],
+    );
+    assert.equal(window.document.activeElement, stars()[1]);
+    // A drawing that no star asked for moves the focus nowhere.
+    window.dispatchEvent(new Event('storage'));
+    await until(list.drawn, 'the drawing');
+    assert.deepEqual(
+      stars().map((star) => star.did),
+      [[], [], []],
+    );
   });
 
   test('a character made here goes first, and is drawn at once', async () => {
