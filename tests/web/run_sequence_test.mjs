@@ -1,8 +1,8 @@
 // The page's run sequence under Node, on stand-ins for its elements and its window, with the
 // page's own Asyncified module and the browser's clock held: the link's second and its note, the
-// address and title that name the character, the run's ending and its replay link, New character
-// at the next unused second, and the keep controls' state; modules that end with another status,
-// trap, or are no module at all.
+// address and title that name the character, the first line kept in view, the run's ending and
+// its replay link, New character at the next unused second, and the keep controls' state; modules
+// that end with another status, trap, or are no module at all.
 // Usage: node run_sequence_test.mjs PAGE_MODULE
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -18,6 +18,7 @@ import {
   standInContainer,
   standInGlobals,
   standInRegistration,
+  standInViewport,
   standInWindow,
   standInWorker,
   until,
@@ -187,6 +188,31 @@ describe('run_sequence.mjs', () => {
       assert.equal(page.element(id).disabled, false, id);
     }
     assert.equal(page.element('share').hidden, true, 'a browser that cannot share');
+  });
+
+  test("the character's first line is kept in view, from its place in the output", async (t) => {
+    const screen = standInViewport({ height: 640 });
+    const scrolled = [];
+    const page = visit(t, '?second=1797854404', {
+      window: { visualViewport: screen, scrollBy: (x, y) => scrolled.push([x, y]) },
+    });
+    await until(() => page.document.activeElement === page.element('typed'), 'the focus');
+    const printed = await printedAt(1797854404n);
+    const firstLine = characterOf(printed).split('\n')[0];
+    const start = printed.indexOf(firstLine);
+    const [line] = page.document.ranges;
+    assert.deepEqual(
+      [line.start, line.end],
+      [
+        [printed, start],
+        [printed, start + firstLine.length],
+      ],
+    );
+    // Laid out under the top of the bar of tools, as the keyboard comes up, it goes to the top.
+    page.element('tools').getBoundingClientRect = () => ({ top: 300, bottom: 348 });
+    line.rect = { top: 310, bottom: 330 };
+    screen.resize({ height: 336 });
+    assert.deepEqual(scrolled, [[0, 310]]);
   });
 
   test('a run that ends well: its words, its replay link, and New character to hand', async (t) => {
