@@ -1,18 +1,38 @@
 // The Node launcher's own functions: which locales take UTF-8, and the terminal's writes, which
-// lose and repeat nothing however the terminal takes them.
+// lose and repeat nothing however a terminal or a pipe takes them.
 // Usage: node --test quillmoor_test.mjs
 import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { once } from 'node:events';
+import {
+  closeSync,
+  constants,
+  mkdtempSync,
+  openSync,
+  readFileSync,
+  rmSync,
+  writeSync,
+} from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { ERRNO } from '../../app/shared/preview1.mjs';
 import { localeIsUtf8, utf8TerminalWrite, writeAll } from '../../app/node/quillmoor.mjs';
 
+// WASI preview 1's own numbers for the errnos that the launcher returns, the places of their names
+// in its errno enum (typenames.witx), written here so that a wrong number in the shared table shows.
+const WASI_ERRNO = { SUCCESS: 0, BADF: 8, IO: 29, PIPE: 64 };
+
 // A terminal that takes at most `most` bytes a write, refuses every other write as full, and
-// after `failAfter` bytes fails as one that has hung up.
+// after `failAfter` bytes fails as one that has hung up. Like Node's writeSync, it refuses a
+// length that runs past the end of the bytes.
 function terminal({ most = Infinity, full = false, failAfter = Infinity } = {}) {
   const shown = [];
   let calls = 0;
   const write = (descriptor, bytes, offset, length) => {
     ++calls;
+    if (offset + length > bytes.length) {
+      throw Object.assign(new RangeError('past the end'), { code: 'ERR_OUT_OF_RANGE' });
+    }
     if (full && calls % 2 === 1) {
       throw Object.assign(new Error('EAGAIN'), { code: 'EAGAIN' });
     }
@@ -61,6 +81,36 @@ describe('quillmoor.mjs', () => {
     assert.deepEqual(Uint8Array.from(shown), bytes.subarray(0, 6));
   });
 
+  test('a non-blocking pipe that is full takes the rest as its reader drains it', async (t) => {
+    const folder = mkdtempSync(join(tmpdir(), 'quillmoor_test-'));
+    t.after(() => rmSync(folder, { recursive: true }));
+    const pipe = join(folder, 'pipe');
+    execFileSync('mkfifo', [pipe]);
+    // A reader held open lets the writing side open without blocking; cat reads it all.
+    const held = openSync(pipe, constants.O_RDONLY | constants.O_NONBLOCK);
+    const writing = openSync(pipe, constants.O_WRONLY | constants.O_NONBLOCK);
+    const copy = openSync(join(folder, 'copy'), 'w');
+    const reader = spawn('cat', [pipe], { stdio: ['ignore', copy, 'inherit'] });
+    const readerExit = once(reader, 'exit');
+    closeSync(copy);
+    // Four times what a pipe holds at first, so that most writes find it full or nearly.
+    const bytes = Uint8Array.from({ length: 4 * 65536 }, (_, i) => i % 251);
+    let writes = 0;
+    try {
+      writeAll(writing, bytes, (...write) => {
+        ++writes;
+        return writeSync(...write);
+      });
+    } finally {
+      // The reader ends once the pipe has no writer left, even after a failed write.
+      closeSync(writing);
+      closeSync(held);
+    }
+    assert.deepEqual(await readerExit, [0, null]);
+    assert.ok(writes > 1, `${writes} writes`);
+    assert.deepEqual(readFileSync(join(folder, 'copy')), Buffer.from(bytes));
+  });
+
   // The program's memory with one write's iovec array at 0, its pieces after it, and the count
   // of written bytes at WRITTEN.
   const WRITTEN = 1000;
@@ -87,7 +137,7 @@ describe('quillmoor.mjs', () => {
       () => memory,
       (d, bytes) => writeAll(d, bytes, write),
     );
-    assert.equal(fdWrite(1, 0, 2, WRITTEN), ERRNO.SUCCESS);
+    assert.equal(fdWrite(1, 0, 2, WRITTEN), WASI_ERRNO.SUCCESS);
     assert.equal(new TextDecoder().decode(Uint8Array.from(shown)), 'H\u00e9.\n');
     assert.equal(written(memory), 4);
   });
@@ -97,20 +147,20 @@ describe('quillmoor.mjs', () => {
     const calls = [];
     const fdWrite = utf8TerminalWrite(
       [1],
-      (...call) => calls.push(call) && ERRNO.SUCCESS,
+      (...call) => calls.push(call) && WASI_ERRNO.SUCCESS,
       () => memory,
       assert.fail,
     );
-    assert.equal(fdWrite(2, 0, 1, WRITTEN), ERRNO.SUCCESS);
+    assert.equal(fdWrite(2, 0, 1, WRITTEN), WASI_ERRNO.SUCCESS);
     assert.deepEqual(calls, [[2, 0, 1, WRITTEN]]);
   });
 
   test('a failed write tells the program why', () => {
     for (const [code, errno] of [
-      ['EIO', ERRNO.IO],
-      ['EPIPE', ERRNO.PIPE],
-      ['EBADF', ERRNO.BADF],
-      ['ENOSPC', ERRNO.IO],
+      ['EIO', WASI_ERRNO.IO],
+      ['EPIPE', WASI_ERRNO.PIPE],
+      ['EBADF', WASI_ERRNO.BADF],
+      ['ENOSPC', WASI_ERRNO.IO],
     ]) {
       const memory = memoryWith([Uint8Array.of(0x41)]);
       const fdWrite = utf8TerminalWrite(
