@@ -1,9 +1,10 @@
-// The Node launcher's own functions: which locales take UTF-8, and the terminal's writes, which
-// lose and repeat nothing however a terminal or a pipe takes them.
+// The Node launcher's own functions: which terminals take UTF-8, the terminal's writes, which lose
+// and repeat nothing however a terminal or a pipe takes them, a Windows console's writes, and the
+// terminals closed at the end.
 // Usage: node --test quillmoor_test.mjs
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { once } from 'node:events';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { EventEmitter, once } from 'node:events';
 import {
   closeSync,
   constants,
@@ -13,10 +14,18 @@ import {
   rmSync,
   writeSync,
 } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { devNull, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { localeIsUtf8, utf8TerminalWrite, writeAll } from '../../app/node/quillmoor.mjs';
+import {
+  closeTerminals,
+  localeIsUtf8,
+  takesUtf8,
+  utf8TerminalWrite,
+  writeAll,
+} from '../../app/node/quillmoor.mjs';
+
+const launcherUrl = new URL('../../app/node/quillmoor.mjs', import.meta.url).href;
 
 // WASI preview 1's own numbers for the errnos that the launcher returns, the places of their names
 // in its errno enum (typenames.witx), written here so that a wrong number in the shared table shows.
@@ -46,6 +55,29 @@ function terminal({ most = Infinity, full = false, failAfter = Infinity } = {}) 
   return { write, shown };
 }
 
+// A stand-in for the stream of a Windows console, which Node writes as text: it keeps what it is
+// written, and fails as a console that has gone does, with an error event.
+function consoleStream() {
+  const stream = new EventEmitter();
+  stream.shown = [];
+  stream.write = (text) => stream.shown.push(text) > 0;
+  return stream;
+}
+
+// Runs the module text in a Node of its own, where LAUNCHER is the launcher's URL, and returns its
+// lines of output and its status.
+function inNode(code) {
+  const script = `const LAUNCHER = ${JSON.stringify(launcherUrl)};
+    const { fstatSync, readFileSync } = await import('node:fs');
+    ${code}`;
+  const run = spawnSync(process.execPath, ['--input-type=module', '--eval', script], {
+    encoding: 'utf8',
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  assert.equal(run.stderr, '');
+  return { lines: run.stdout.split('\n').slice(0, -1), status: run.status };
+}
+
 describe('quillmoor.mjs', () => {
   test('the locale is read as the C library reads it', () => {
     const cases = [
@@ -64,6 +96,34 @@ describe('quillmoor.mjs', () => {
     ];
     for (const [env, utf8] of cases) {
       assert.equal(localeIsUtf8(env), utf8, JSON.stringify(env));
+    }
+  });
+
+  test('a terminal takes UTF-8 on Windows whatever the locale, elsewhere under a UTF-8 locale', () => {
+    // The controlling side of a pseudo-terminal is a terminal, as the side a program writes is.
+    const terminalDescriptor = openSync('/dev/ptmx', 'r+');
+    const deviceDescriptor = openSync(devNull, 'r');
+    try {
+      const cases = [
+        [terminalDescriptor, 'win32', {}, true],
+        [terminalDescriptor, 'win32', { LANG: 'en_US.ISO-8859-1' }, true],
+        [terminalDescriptor, 'linux', {}, false],
+        [terminalDescriptor, 'linux', { LANG: 'C.UTF-8' }, true],
+        [terminalDescriptor, 'darwin', { LC_ALL: 'en_US.UTF-8' }, true],
+        [deviceDescriptor, 'win32', {}, false],
+        [deviceDescriptor, 'linux', { LANG: 'C.UTF-8' }, false],
+      ];
+      for (const [descriptor, platform, env, utf8] of cases) {
+        const name = `${descriptor === terminalDescriptor ? 'a terminal' : devNull} on ${platform}`;
+        assert.equal(
+          takesUtf8(descriptor, { env, platform }),
+          utf8,
+          `${name}, ${JSON.stringify(env)}`,
+        );
+      }
+    } finally {
+      closeSync(terminalDescriptor);
+      closeSync(deviceDescriptor);
     }
   });
 
@@ -126,20 +186,44 @@ describe('quillmoor.mjs', () => {
     });
     return memory;
   }
-  const written = (memory) => new DataView(memory.buffer).getUint32(WRITTEN, true);
+  // The count of written bytes that the last write gave, which it then sets back to 0.
+  const takeWritten = (memory) => {
+    const view = new DataView(memory.buffer);
+    const count = view.getUint32(WRITTEN, true);
+    view.setUint32(WRITTEN, 0, true);
+    return count;
+  };
 
   test("the program's Windows-1252 shows as UTF-8, and the program is told all its bytes went", () => {
     const memory = memoryWith([Uint8Array.of(0x48, 0xe9), Uint8Array.of(0x2e, 0x0a)]);
     const { write, shown } = terminal({ most: 1 });
-    const fdWrite = utf8TerminalWrite(
-      [1],
-      assert.fail,
-      () => memory,
-      (d, bytes) => writeAll(d, bytes, write),
-    );
+    const fdWrite = utf8TerminalWrite([1], assert.fail, () => memory, {
+      platform: 'linux',
+      write: (descriptor, bytes) => writeAll(descriptor, bytes, write),
+    });
     assert.equal(fdWrite(1, 0, 2, WRITTEN), WASI_ERRNO.SUCCESS);
     assert.equal(new TextDecoder().decode(Uint8Array.from(shown)), 'H\u00e9.\n');
-    assert.equal(written(memory), 4);
+    assert.equal(takeWritten(memory), 4);
+  });
+
+  test("on Windows the text goes to the console's stream, which a gone console can't end", () => {
+    const memory = memoryWith([Uint8Array.of(0x48, 0xe9), Uint8Array.of(0x0a)]);
+    const streams = { stdout: consoleStream(), stderr: consoleStream() };
+    const fdWrite = utf8TerminalWrite([1, 2], assert.fail, () => memory, {
+      platform: 'win32',
+      streams,
+      write: assert.fail,
+    });
+    for (const descriptor of [1, 2, 1]) {
+      assert.equal(fdWrite(descriptor, 0, 2, WRITTEN), WASI_ERRNO.SUCCESS);
+      assert.equal(takeWritten(memory), 3);
+    }
+    assert.deepEqual(streams.stdout.shown, ['H\u00e9\n', 'H\u00e9\n']);
+    assert.deepEqual(streams.stderr.shown, ['H\u00e9\n']);
+    for (const stream of Object.values(streams)) {
+      assert.equal(stream.listenerCount('error'), 1);
+      stream.emit('error', Object.assign(new Error('EPIPE'), { code: 'EPIPE' }));
+    }
   });
 
   test("other descriptors go to WASI's own write", () => {
@@ -149,7 +233,7 @@ describe('quillmoor.mjs', () => {
       [1],
       (...call) => calls.push(call) && WASI_ERRNO.SUCCESS,
       () => memory,
-      assert.fail,
+      { platform: 'linux', write: assert.fail },
     );
     assert.equal(fdWrite(2, 0, 1, WRITTEN), WASI_ERRNO.SUCCESS);
     assert.deepEqual(calls, [[2, 0, 1, WRITTEN]]);
@@ -163,15 +247,34 @@ describe('quillmoor.mjs', () => {
       ['ENOSPC', WASI_ERRNO.IO],
     ]) {
       const memory = memoryWith([Uint8Array.of(0x41)]);
-      const fdWrite = utf8TerminalWrite(
-        [1],
-        assert.fail,
-        () => memory,
-        () => {
+      const fdWrite = utf8TerminalWrite([1], assert.fail, () => memory, {
+        platform: 'linux',
+        write: () => {
           throw Object.assign(new Error(code), { code });
         },
-      );
+      });
       assert.equal(fdWrite(1, 0, 1, WRITTEN), errno, code);
+    }
+  });
+
+  test('at the end the standard descriptors that are character devices are closed, on Windows none', () => {
+    // Standard input is the null device, the other two are pipes.
+    for (const [platform, open] of [
+      ['linux', [false, true, true]],
+      ['win32', [true, true, true]],
+    ]) {
+      const { lines } = inNode(`
+        const { closeTerminals } = await import(LAUNCHER);
+        closeTerminals(${JSON.stringify(platform)});
+        const isOpen = (descriptor) => {
+          try {
+            return fstatSync(descriptor) !== undefined;
+          } catch {
+            return false;
+          }
+        };
+        console.log(JSON.stringify([0, 1, 2].map(isOpen)));`);
+      assert.deepEqual(lines, [JSON.stringify(open)], platform);
     }
   });
 });
