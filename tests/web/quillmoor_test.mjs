@@ -1,7 +1,8 @@
 // The Node launcher's own functions: which terminals take UTF-8, the terminal's writes, which lose
-// and repeat nothing however a terminal or a pipe takes them, a Windows console's writes, and the
-// terminals closed at the end.
-// Usage: node --test quillmoor_test.mjs
+// and repeat nothing however a terminal or a pipe takes them, a Windows console's writes, what a
+// module sees of its run, the one warning kept off the screen, and the terminals closed at the end.
+// Usage: node --test quillmoor_test.mjs HOST_PROBE
+//   HOST_PROBE is the module of tests/web/host_probe.c, which prints what its host gives it.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { EventEmitter, once } from 'node:events';
@@ -20,11 +21,13 @@ import { describe, test } from 'node:test';
 import {
   closeTerminals,
   localeIsUtf8,
+  runModule,
   takesUtf8,
   utf8TerminalWrite,
   writeAll,
 } from '../../app/node/quillmoor.mjs';
 
+const [probePath] = process.argv.slice(2);
 const launcherUrl = new URL('../../app/node/quillmoor.mjs', import.meta.url).href;
 
 // WASI preview 1's own numbers for the errnos that the launcher returns, the places of their names
@@ -64,10 +67,11 @@ function consoleStream() {
   return stream;
 }
 
-// Runs the module text in a Node of its own, where LAUNCHER is the launcher's URL, and returns its
-// lines of output and its status.
+// Runs the module text in a Node of its own, where LAUNCHER is the launcher's URL and PROBE the
+// probe's path, and returns its lines of output and its status.
 function inNode(code) {
   const script = `const LAUNCHER = ${JSON.stringify(launcherUrl)};
+    const PROBE = ${JSON.stringify(probePath)};
     const { fstatSync, readFileSync } = await import('node:fs');
     ${code}`;
   const run = spawnSync(process.execPath, ['--input-type=module', '--eval', script], {
@@ -255,6 +259,49 @@ describe('quillmoor.mjs', () => {
       });
       assert.equal(fdWrite(1, 0, 1, WRITTEN), errno, code);
     }
+  });
+
+  test("only WASI's own warning is kept off the screen while WASI loads, and only then", async () => {
+    const emitWarning = process.emitWarning;
+    const shown = [];
+    const show = (...warning) => shown.push(warning);
+    process.emitWarning = show;
+    try {
+      // No module at all: WASI is loaded and set up, then the module fails to compile.
+      const running = runModule(new Uint8Array());
+      const warnings = [
+        ['WASI is an experimental feature and might change at any time', 'ExperimentalWarning'],
+        [new Error('WASI, in the options form'), { type: 'ExperimentalWarning' }],
+        ['Another feature is experimental', 'ExperimentalWarning'],
+        ['WASI is deprecated', 'DeprecationWarning'],
+        ['WASI, with no type'],
+        [undefined, 'ExperimentalWarning'],
+      ];
+      for (const warning of warnings) {
+        process.emitWarning(...warning);
+      }
+      await assert.rejects(running, WebAssembly.CompileError);
+      assert.equal(process.emitWarning, show);
+      assert.deepEqual(shown, warnings.slice(2));
+    } finally {
+      process.emitWarning = emitWarning;
+    }
+  });
+
+  test('a module sees its name, its calendar clock held, its monotonic clock live, and its status', () => {
+    const before = process.hrtime.bigint();
+    const { lines, status } = inNode(`
+      const { runModule } = await import(LAUNCHER);
+      const status = await runModule(readFileSync(PROBE), { heldSeconds: 2n });
+      console.log('returned', status);`);
+    const after = process.hrtime.bigint();
+    assert.equal(status, 0);
+    assert.deepEqual(
+      lines.filter((line) => !line.startsWith('monotonic ')),
+      ['argument quillmoor', 'calendar 2000000000', 'returned 3'],
+    );
+    const monotonic = BigInt(lines.find((line) => line.startsWith('monotonic ')).split(' ')[1]);
+    assert.ok(before <= monotonic && monotonic <= after, `${before} <= ${monotonic} <= ${after}`);
   });
 
   test('at the end the standard descriptors that are character devices are closed, on Windows none', () => {
