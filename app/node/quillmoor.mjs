@@ -36,6 +36,7 @@ async function withoutWasiWarning(work) {
 // Whether the locale's character set is UTF-8, read as the C library reads it: LC_ALL, else
 // LC_CTYPE, else LANG, each only where it is set and not empty.
 export function localeIsUtf8(env) {
+  // Stryker disable next-line StringLiteral: any text that names no UTF-8 reads as no locale
   const locale = env.LC_ALL || env.LC_CTYPE || env.LANG || '';
   return /\.utf-?8(@|$)/i.test(locale);
 }
@@ -141,9 +142,7 @@ export async function runModule(bytes, { args = ['quillmoor'], preopens = {}, he
     };
   }
   const terminals = [1, 2].filter((descriptor) => takesUtf8(descriptor));
-  if (terminals.length > 0) {
-    preview1.fd_write = utf8TerminalWrite(terminals, preview1.fd_write, () => memory);
-  }
+  preview1.fd_write = utf8TerminalWrite(terminals, preview1.fd_write, () => memory);
   imports.wasi_snapshot_preview1 = preview1;
   const { instance } = await WebAssembly.instantiate(bytes, imports);
   memory = instance.exports.memory;
