@@ -12,6 +12,7 @@ const RESULTS = `${BUILD}/mutation`;
 // The hosts' modules, where every mutant is killed or marked equivalent. The two entries, the
 // page's and the worker's, only hand the browser's globals to the modules that Node's tests run.
 const MUTATED = [
+  'app/node/quillmoor.mjs',
   'app/shared/preview1.mjs',
   'app/shared/replay-clock.mjs',
   'app/web/console.mjs',
@@ -28,10 +29,7 @@ const MUTATED = [
   'app/web/wasi.mjs',
   'app/web/worker_events.mjs',
 ];
-// Reached by Node's tests too; each joins the mutated ones once its survivors are killed.
-const NOT_YET_MUTATED = ['app/node/quillmoor.mjs'];
-
-const listed = new Set([...MUTATED, ...NOT_YET_MUTATED]);
+const listed = new Set(MUTATED);
 for (const folder of ['app/node', 'app/shared', 'app/web']) {
   for (const name of readdirSync(folder).filter((file) => file.endsWith('.mjs'))) {
     if (!listed.has(`${folder}/${name}`)) {
@@ -71,7 +69,6 @@ if (new Set(testFiles).size !== testFiles.length || tests.length === 0) {
 const TEMPORARY = `${RESULTS}/sandboxes`;
 process.env.QUILLMOOR_HOST_TESTS = JSON.stringify({
   source: process.cwd(),
-  build: resolve(BUILD),
   temporary: resolve(TEMPORARY),
   tests,
 });

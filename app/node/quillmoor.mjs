@@ -36,6 +36,7 @@ async function withoutWasiWarning(work) {
 // Whether the locale's character set is UTF-8, read as the C library reads it: LC_ALL, else
 // LC_CTYPE, else LANG, each only where it is set and not empty.
 export function localeIsUtf8(env) {
+  // Stryker disable next-line StringLiteral: any text that names no UTF-8 reads as no locale
   const locale = env.LC_ALL || env.LC_CTYPE || env.LANG || '';
   return /\.utf-?8(@|$)/i.test(locale);
 }
@@ -72,11 +73,18 @@ function errnoOf(failure) {
 
 // A WASI fd_write that shows the program's Windows-1252 bytes as UTF-8 on the given descriptors,
 // and hands every other write to WASI's own. A write that fails reports the failure, as the
-// terminal's own would, and the program carries on to its status, as it does natively.
-export function utf8TerminalWrite(descriptors, wasiWrite, memoryOf, write = writeAll) {
+// terminal's own would, and the program carries on to its status, as it does natively. The
+// platform and its standard streams are the process's unless given, so that a test can stand in
+// for a Windows console.
+export function utf8TerminalWrite(
+  descriptors,
+  wasiWrite,
+  memoryOf,
+  { write = writeAll, platform = process.platform, streams = process } = {},
+) {
   const decoder = new TextDecoder('windows-1252');
   const encoder = new TextEncoder();
-  const onWindows = process.platform === 'win32';
+  const onWindows = platform === 'win32';
   return (descriptor, iovs, count, writtenAddress) => {
     if (!descriptors.includes(descriptor)) {
       return wasiWrite(descriptor, iovs, count, writtenAddress);
@@ -95,7 +103,7 @@ export function utf8TerminalWrite(descriptors, wasiWrite, memoryOf, write = writ
       if (onWindows) {
         // Node writes a Windows console as UTF-16 text, in order with the program's reads; a
         // console that has gone fails the stream, which must not end the program.
-        const stream = descriptor === 1 ? process.stdout : process.stderr;
+        const stream = descriptor === 1 ? streams.stdout : streams.stderr;
         if (stream.listenerCount('error') === 0) {
           stream.on('error', () => {});
         }
@@ -134,38 +142,37 @@ export async function runModule(bytes, { args = ['quillmoor'], preopens = {}, he
     };
   }
   const terminals = [1, 2].filter((descriptor) => takesUtf8(descriptor));
-  if (terminals.length > 0) {
-    preview1.fd_write = utf8TerminalWrite(terminals, preview1.fd_write, () => memory);
-  }
+  preview1.fd_write = utf8TerminalWrite(terminals, preview1.fd_write, () => memory);
   imports.wasi_snapshot_preview1 = preview1;
   const { instance } = await WebAssembly.instantiate(bytes, imports);
   memory = instance.exports.memory;
   return wasi.start(instance);
 }
 
-const launched =
-  process.argv[1] && realpathSync(process.argv[1]) === fileURLToPath(import.meta.url);
-
-// Whether a descriptor is a character device, as a terminal is, hung up or not.
-function isCharacterDevice(descriptor) {
-  try {
-    return fstatSync(descriptor).isCharacterDevice();
-  } catch {
-    return false;
+// Closes the standard descriptors that are character devices, as a terminal is, hung up or not,
+// once the program has written all it will. Node 20 gives a terminal back its settings at exit, and
+// aborts when the terminal has hung up by then (https://github.com/nodejs/node/issues/51519),
+// which it can do at any moment up to the last: a closed descriptor it leaves alone. Elsewhere
+// than on Windows, whose console Node writes later, the launcher has changed no terminal's
+// settings.
+export function closeTerminals(platform = process.platform) {
+  if (platform === 'win32') {
+    return;
+  }
+  // Each has a status: Node opens the null device on any that starts closed, and the program
+  // closes none.
+  for (const descriptor of [0, 1, 2]) {
+    if (fstatSync(descriptor).isCharacterDevice()) {
+      closeSync(descriptor);
+    }
   }
 }
+
+const launched =
+  process.argv[1] && realpathSync(process.argv[1]) === fileURLToPath(import.meta.url);
 
 if (launched) {
   const bytes = await readFile(new URL('../quillmoor.wasm', import.meta.url));
   process.exitCode = await runModule(bytes);
-  // Node 20 gives a terminal back its settings at exit, and aborts when the terminal has hung up
-  // by then (https://github.com/nodejs/node/issues/51519), which it can do at any moment up to
-  // the last: a closed descriptor it leaves alone.
-  // The program has written all it will, and elsewhere than on Windows, whose console Node writes
-  // later, the launcher has changed no terminal's settings.
-  if (process.platform !== 'win32') {
-    for (const descriptor of [0, 1, 2].filter(isCharacterDevice)) {
-      closeSync(descriptor);
-    }
-  }
+  closeTerminals();
 }

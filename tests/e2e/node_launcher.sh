@@ -6,15 +6,21 @@
 # a terminal under a UTF-8 locale it shows the program's Windows-1252 as UTF-8; anywhere else the
 # bytes are the program's own.
 # Usage: node_launcher.sh RUNNER LAUNCHER MODULE REPLAY_PROFILE
-#   RUNNER runs the replay tool, a module of the same build; the launcher finds MODULE in the
-#   folder above its own.
+#   RUNNER runs the replay tool, a module of the same build; LAUNCHER is the launcher in the source
+#   tree, which finds what it shares with the page in shared/ beside its folder.
 set -u
-launcher=$2
 module=$3
 replay=$4
 source "$(dirname "$0")/common.sh"
 use_runner "$1"
 require_tool node
+# The source's launcher, copied around MODULE as the npm package lays them out, so that the rows
+# run the launcher as it is in the tree, not a build's copy of it.
+launcher_dir=$(dirname "$2")
+mkdir "$work/package"
+cp -R "$launcher_dir" "$launcher_dir/../shared" "$work/package/"
+cp "$module" "$work/package/quillmoor.wasm"
+launcher=$work/package/$(basename "$launcher_dir")/$(basename "$2")
 held_clock_host=$(dirname "$0")/held_clock.mjs
 
 # The whole run of a second, as the replay tool prints it.

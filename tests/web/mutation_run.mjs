@@ -6,40 +6,25 @@
 // its Node processes covered is added.
 // Usage: node -r HOOK --test-reporter=tap mutation_run.mjs TEST_FILE
 import { spawnSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { extname, join, relative, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const testFile = process.argv[2];
-const { source, build, temporary, tests } = JSON.parse(process.env.QUILLMOOR_HOST_TESTS);
+const { source, temporary, tests } = JSON.parse(process.env.QUILLMOOR_HOST_TESTS);
 const test = tests.find((listed) => relative(source, listed.command[1]) === testFile);
 if (test === undefined) {
   throw new Error(`${testFile} is not among CTest's tests of the hosts' modules`);
 }
 const tree = process.cwd();
 
-// The build lays the launcher out as the npm package does, around the module: node/ and shared/,
-// copies of app/'s folders, beside quillmoor.wasm. The same layout is made from this tree's
-// modules, copied too, since Node finds a module's neighbours from its real path.
-const LAYOUT_FOLDERS = ['node', 'shared'];
-let layout;
+// The test's own file and any other path into the source tree, such as the launcher that
+// e2e.web.launcher lays out around the build's module, are this tree's; the build's stay its own.
 function fromThisTree(argument) {
   if (argument === test.command[1]) {
     return join(tree, testFile);
   }
-  const folder = LAYOUT_FOLDERS.find((name) => argument.startsWith(join(build, name, '/')));
-  if (folder === undefined) {
-    return argument;
-  }
-  if (layout === undefined) {
-    layout = mkdtempSync(join(temporary, 'layout-'));
-    process.on('exit', () => rmSync(layout, { recursive: true, force: true }));
-    for (const name of LAYOUT_FOLDERS) {
-      cpSync(join(tree, 'app', name), join(layout, name), { recursive: true });
-    }
-    symlinkSync(join(build, 'quillmoor.wasm'), join(layout, 'quillmoor.wasm'));
-  }
-  return join(layout, relative(build, argument));
+  return argument.startsWith(join(source, '/')) ? join(tree, relative(source, argument)) : argument;
 }
 
 const [program, ...args] = test.command.map(fromThisTree);
