@@ -18,13 +18,15 @@ if (test === undefined) {
 }
 const tree = process.cwd();
 
-// The test's own file and any other path into the source tree, such as the launcher that
-// e2e.web.launcher lays out around the build's module, are this tree's; the build's stay its own.
+// The test's own file and any host module that it is given, such as the launcher that
+// e2e.web.launcher lays out around the build's module, are this tree's; the build's, and the
+// source's tools, stay where they are.
+const HOSTS = join(source, 'app', '/');
 function fromThisTree(argument) {
   if (argument === test.command[1]) {
     return join(tree, testFile);
   }
-  return argument.startsWith(join(source, '/')) ? join(tree, relative(source, argument)) : argument;
+  return argument.startsWith(HOSTS) ? join(tree, relative(source, argument)) : argument;
 }
 
 const [program, ...args] = test.command.map(fromThisTree);
@@ -35,9 +37,23 @@ function reportAlone(ok, detail) {
   console.log(`TAP version 13\n${ok ? 'ok' : 'not ok'} 1 - ${test.name}${detail}\n1..1`);
 }
 
+// What the Node processes that the test starts cover (a Node test may start some too) is kept
+// by the collector, each in a file of its own in this folder.
+const coverage = mkdtempSync(join(temporary, 'coverage-'));
+const collector = resolve(tree, 'tests/web/mutation_coverage.mjs');
+const collected = {
+  QUILLMOOR_COVERAGE: coverage,
+  NODE_OPTIONS: `${process.env.NODE_OPTIONS ?? ''} --import=${pathToFileURL(collector)}`,
+};
+
 if (extname(testFile) === '.mjs') {
-  Object.assign(process.env, environment);
+  Object.assign(process.env, environment, collected);
   process.argv.splice(1, Infinity, ...args);
+  // Once the tests have run, and before the exit at which Stryker's hook tells the coverage.
+  process.once('beforeExit', () => {
+    addCoverage(coverage);
+    rmSync(coverage, { recursive: true, force: true });
+  });
   try {
     await import(pathToFileURL(args[0]).href);
   } catch (failure) {
@@ -45,15 +61,8 @@ if (extname(testFile) === '.mjs') {
     process.exitCode = 1;
   }
 } else {
-  const coverage = mkdtempSync(join(temporary, 'coverage-'));
-  const collector = resolve(tree, 'tests/web/mutation_coverage.mjs');
   const run = spawnSync(program, args, {
-    env: {
-      ...process.env,
-      ...environment,
-      QUILLMOOR_COVERAGE: coverage,
-      NODE_OPTIONS: `${process.env.NODE_OPTIONS ?? ''} --import=${pathToFileURL(collector)}`,
-    },
+    env: { ...process.env, ...environment, ...collected },
     stdio: ['ignore', 2, 2],
   });
   addCoverage(coverage);
