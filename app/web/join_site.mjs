@@ -43,8 +43,8 @@ function offerNewRelease({ location, navigator }, registration, { update, start 
 export async function joinSite(window, controls) {
   const { document, location, navigator } = window;
   const onSite =
-    // Stryker disable next-line Regex: a protocol is one scheme and a colon, none ending in http
-    document.documentElement.hasAttribute('data-site') && /^https?:$/.test(location.protocol);
+    document.documentElement.hasAttribute('data-site') &&
+    ['http:', 'https:'].includes(location.protocol);
   if (!onSite) {
     return;
   }

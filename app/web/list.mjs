@@ -117,11 +117,9 @@ export function showList(window, module, elements) {
     );
     copyStarred.disabled = printStarred.disabled = starred.length === 0;
     download.hidden = starred.length === 0;
-    // Stryker disable next-line ConditionalExpression: revoking and removing no href does nothing
-    if (download.hasAttribute('href')) {
-      URL.revokeObjectURL(download.href);
-      download.removeAttribute('href');
-    }
+    // The last file is let go; with no link yet, its href is '', which revokes nothing.
+    URL.revokeObjectURL(download.href);
+    download.removeAttribute('href');
     if (starred.length > 0) {
       const file = new Blob([starredText], { type: 'text/plain;charset=utf-8' });
       download.href = URL.createObjectURL(file);

@@ -87,8 +87,11 @@ export function startPage(window, moduleText) {
   const used = new Set();
   const unusedFrom = (second) => {
     let unused = second;
-    // Stryker disable next-line ConditionalExpression,EqualityOperator: Date's clock ends far short
-    while (used.has(unused) && unused < LAST_SECOND) {
+    while (
+      used.has(unused) &&
+      // Stryker disable next-line ConditionalExpression,EqualityOperator: Date's clock ends far short
+      unused < LAST_SECOND
+    ) {
       ++unused;
     }
     return unused;
