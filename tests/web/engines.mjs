@@ -21,6 +21,18 @@ const CALL_LIMIT_MS = 60000;
 export const POLL_LIMIT_MS = 10000;
 const POLL_INTERVAL_MS = 50;
 
+// Neither driver looks for what covers the point it clicks: puppeteer clicks wherever the control
+// lies, and WebDriver scrolls it to the bottom edge, where the page's footer bar covers it. A
+// control that something covers is brought to the middle first, as a person scrolls to what they
+// tap.
+const UNCOVER = `(control) => {
+  const box = control.getBoundingClientRect();
+  const seen = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+  if (!control.contains(seen)) {
+    control.scrollIntoView({ block: 'center' });
+  }
+}`;
+
 // What an engine may be able to do beyond the methods that every engine has, and the methods
 // that each brings. An engine has the methods of the capabilities its entry declares, and no
 // others.
@@ -151,7 +163,10 @@ async function puppeteerEngine(launchOptions, { dark = false, touch = false } = 
       await page.keyboard.press('v');
       await page.keyboard.up('Control');
     },
-    click: (selector) => page.click(selector),
+    async click(selector) {
+      await page.evaluate(`(${UNCOVER})(document.querySelector(${JSON.stringify(selector)}))`);
+      await page.click(selector);
+    },
     async setViewport(width, height) {
       viewport = { width, height, hasTouch: touch };
       await page?.setViewport(viewport);
@@ -393,18 +408,10 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
         text: text + WEBDRIVER_ENTER,
       });
     },
-    // WebDriver scrolls a control to the bottom edge before it clicks, where the page's footer
-    // bar covers it, so a control that something covers is brought to the middle first, as a
-    // person scrolls to what they tap.
     async click(selector) {
       const control = await element(selector);
       await call('POST', `${session}/execute/sync`, {
-        script: `const control = arguments[0];
-          const box = control.getBoundingClientRect();
-          const seen = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
-          if (!control.contains(seen)) {
-            control.scrollIntoView({ block: 'center' });
-          }`,
+        script: `(${UNCOVER})(arguments[0]);`,
         args: [{ [ELEMENT_KEY]: control }],
       });
       await call('POST', `${session}/element/${control}/click`, {});

@@ -999,13 +999,14 @@ describe(`the page in ${engineName}`, () => {
       for (let at = 1; at <= 3; ++at) {
         await poll(() => engine.evaluate(drawn));
         await engine.click(`#entries li:nth-child(${at}) .star`);
-        await poll(
+        const pressed = await poll(
           () =>
             engine.evaluate(
               `() => document.querySelectorAll('#entries [aria-pressed="true"]').length`,
             ),
           (n) => n === at,
         );
+        check(`star ${at} pressed`, pressed === at, `${pressed} stars pressed`);
       }
       const seconds = await engine.evaluate(
         `() => [...document.querySelectorAll('#entries a')].map((link) =>
