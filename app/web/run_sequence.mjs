@@ -83,15 +83,13 @@ export function startPage(window, moduleText) {
   }
 
   // The seconds whose characters this page has shown: a new character is never one of them, so
-  // a run in a second already used holds the clock at the next unused one.
+  // a run in a second already used holds the clock at the next unused one. It starts from the
+  // live clock, whose seconds end far short of the last 64-bit second, and the page uses a few
+  // seconds, so it never passes that second.
   const used = new Set();
   const unusedFrom = (second) => {
     let unused = second;
-    while (
-      used.has(unused) &&
-      // Stryker disable next-line ConditionalExpression,EqualityOperator: Date's clock ends far short
-      unused < LAST_SECOND
-    ) {
+    while (used.has(unused)) {
       ++unused;
     }
     return unused;
