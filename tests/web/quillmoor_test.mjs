@@ -150,25 +150,39 @@ describe('quillmoor.mjs', () => {
     t.after(() => rmSync(folder, { recursive: true }));
     const pipe = join(folder, 'pipe');
     execFileSync('mkfifo', [pipe]);
-    // A reader held open lets the writing side open without blocking; cat reads it all.
+    // A reader held open lets the writing side open without blocking, and once a writer is
+    // there the reader that cat is given opens at once, with no race with cat's own open.
     const held = openSync(pipe, constants.O_RDONLY | constants.O_NONBLOCK);
     const writing = openSync(pipe, constants.O_WRONLY | constants.O_NONBLOCK);
+    const drained = openSync(pipe, constants.O_RDONLY);
+    closeSync(held);
     const copy = openSync(join(folder, 'copy'), 'w');
-    const reader = spawn('cat', [pipe], { stdio: ['ignore', copy, 'inherit'] });
-    const readerExit = once(reader, 'exit');
-    closeSync(copy);
-    // Four times what a pipe holds at first, so that most writes find it full or nearly.
+    // Four times what a pipe holds, so that the first write fills it and leaves the rest.
     const bytes = Uint8Array.from({ length: 4 * 65536 }, (_, i) => i % 251);
     let writes = 0;
+    let readerExit;
+    const startReader = () => {
+      const reader = spawn('cat', [], { stdio: [drained, copy, 'inherit'] });
+      readerExit = once(reader, 'exit');
+      closeSync(drained);
+      closeSync(copy);
+    };
     try {
       writeAll(writing, bytes, (...write) => {
         ++writes;
-        return writeSync(...write);
+        const written = writeSync(...write);
+        // cat starts once the pipe is full, so the writes after the first find it draining.
+        if (readerExit === undefined) {
+          startReader();
+        }
+        return written;
       });
     } finally {
       // The reader ends once the pipe has no writer left, even after a failed write.
+      if (readerExit === undefined) {
+        startReader();
+      }
       closeSync(writing);
-      closeSync(held);
     }
     assert.deepEqual(await readerExit, [0, null]);
     assert.ok(writes > 1, `${writes} writes`);
