@@ -1,7 +1,7 @@
 // Makes the site for a static host around the site's copy of the page, index.html, which
 // make-page.mjs has written into the folder: the web app manifest, the icons, and the worker that
-// keeps them all for offline use, bundled by esbuild with the release's name and the digests of
-// the files it keeps; app/web/site_files.mjs names them all. Then packs the folder into a
+// caches them all for offline use, bundled by esbuild with the release's name and the digests of
+// the files it caches; app/web/site_files.mjs names them all. Then packs the folder into a
 // reproducible archive, with a .sha256 beside it; the build fails where the archive weighs more
 // than its budget.
 // Usage: node make-site.mjs --site DIR --manifest MANIFEST --description TEXT --icon ICON.svg \
@@ -16,7 +16,7 @@ import { gzipSync } from 'node:zlib';
 import { writeDepfile } from './depfile.mjs';
 import {
   ICON,
-  KEPT_FILES,
+  CACHED_FILES,
   MANIFEST,
   MASKABLE_ICON,
   SITE_FILES,
@@ -79,11 +79,11 @@ copyFileSync(options['touch-icon'], site(TOUCH_ICON.file));
 copyFileSync(options['tab-icon'], site(TAB_ICON.file));
 copyFileSync(options['maskable-icon'], site(MASKABLE_ICON.file));
 
-// The release is named by what it keeps, each file by its URL and bytes, and the worker checks
+// The release is named by what it caches, each file by its URL and bytes, and the worker checks
 // each file it fetches against its digest.
 const digests = {};
 const releaseHash = createHash('sha256');
-for (const { url, file } of KEPT_FILES) {
+for (const { url, file } of CACHED_FILES) {
   const bytes = readFileSync(site(file));
   digests[url] = createHash('sha256').update(bytes).digest('hex');
   releaseHash.update(`${url}\0${digests[url]}\0`);

@@ -12,7 +12,7 @@ import { closeSync, fstatSync, realpathSync, writeSync } from 'node:fs';
 import { isatty } from 'node:tty';
 import { fileURLToPath } from 'node:url';
 import { CLOCK, ERRNO } from '../shared/preview1.mjs';
-import { heldNanoseconds } from '../shared/replay-clock.mjs';
+import { heldNanoseconds } from '../shared/replay_clock.mjs';
 
 // Node 20 warns that WASI is experimental as soon as it is used. That warning says nothing to the
 // person who runs the program, so it alone is kept off the screen while WASI is loaded and set up;

@@ -1,10 +1,10 @@
 // The page as an app on a static host. The site's copy of the page, index.html, is marked
 // data-site; served over HTTP or HTTPS it links the site's PNG icon, manifest and touch icon and
-// registers the worker that keeps the site for use offline. The page alone, and any page opened
+// registers the worker that caches the site for use offline. The page alone, and any page opened
 // from a file, asks for nothing beyond itself: Chromium fetches a linked manifest with CORS, which
 // a file:// page can't use, and logs the refusal as an error. It takes the browser's window, whose
 // document, address and workers it uses, so that Node's tests run it on stand-ins.
-import { NOT_KEPT, START_NEW_RELEASE } from './offline.mjs';
+import { NOT_CACHED, START_NEW_RELEASE } from './release_cache.mjs';
 import { MANIFEST, TAB_ICON, TOUCH_ICON, WORKER } from './site_files.mjs';
 
 // Once a new release's worker has installed beside the one that runs this page, the page says so
@@ -57,12 +57,12 @@ export async function joinSite(window, controls) {
   // some browsers take the last icon they can show.
   document.head.querySelector('link[rel="icon"]').before(linkOf('icon', TAB_ICON.url));
   const container = navigator.serviceWorker;
-  // A browser that keeps no workers (a private window, say) still runs the page online.
+  // A browser that runs no workers (a private window, say) still runs the page online.
   if (container === undefined) {
     return;
   }
   container.addEventListener('message', (event) => {
-    if (event.data?.type === NOT_KEPT) {
+    if (event.data?.type === NOT_CACHED) {
       console.error(event.data.why);
     }
   });
@@ -71,7 +71,7 @@ export async function joinSite(window, controls) {
   try {
     registration = await container.register(WORKER.url, { updateViaCache: 'none' });
   } catch (failure) {
-    console.error(`Quillmoor can't be kept for use offline: ${failure}`);
+    console.error(`Quillmoor can't be cached for use offline: ${failure}`);
     return;
   }
   offerNewRelease(window, registration, controls);

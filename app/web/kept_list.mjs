@@ -3,7 +3,7 @@
 // seconds and never the program's text. It takes its storage, the page's localStorage, as a
 // parameter. Where the browser refuses storage, or holds a list that this release can't read,
 // the list lasts the session and its note says what isn't kept; nothing else is lost.
-import { LAST_SECOND } from '../shared/replay-clock.mjs';
+import { LAST_SECOND } from '../shared/replay_clock.mjs';
 
 const KEY = 'quillmoor.kept';
 const VERSION = 1;

@@ -2,6 +2,6 @@
 // with the program's module as the text of quillmoor:module, one character a byte, so that the
 // page is one file that works from a static host and from a double-click alike.
 import moduleText from 'quillmoor:module';
-import { startPage } from './run_sequence.mjs';
+import { startPage } from './start_page.mjs';
 
 startPage(window, moduleText);

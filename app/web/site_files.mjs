@@ -1,6 +1,6 @@
 // The site's files, named once: the URL that each is asked for by, relative to the site's folder,
 // the file that holds it there, and the type it is served as. make-site.mjs makes and packs them,
-// CMake reads them for the build's outputs, the worker keeps them, and the page links them.
+// CMake reads them for the build's outputs, the worker caches them, and the page links them.
 
 export const PAGE = {
   // Stryker disable next-line StringLiteral: '' resolves as './' does against a scope, a folder
@@ -43,8 +43,8 @@ export const SITE_FILES = /* @__PURE__ */ Object.freeze([
   WORKER,
 ]);
 
-// What the worker keeps: every file but itself, which the browser keeps and checks for updates.
-export const KEPT_FILES = /* @__PURE__ */ Object.freeze(
+// What the worker caches: every file but itself, which the browser keeps itself and checks for updates.
+export const CACHED_FILES = /* @__PURE__ */ Object.freeze(
   /* @__PURE__ */ SITE_FILES.filter((entry) => entry !== WORKER),
 );
 

@@ -1,17 +1,17 @@
-// The site's worker, which keeps the site's files as the app and starts it from them at once
-// (offline.mjs says how). A new release's worker, found by the browser's update check, installs
+// The site's worker, which caches the site's files as the app and starts it from them at once
+// (release_cache.mjs says how). A new release's worker, found by the browser's update check, installs
 // in the background and waits: the page offers to start it, and it starts anyway at the next
 // launch, once no page of the old release is open. It takes the worker's global scope and the
-// release's name and the digests of the files it keeps (service-worker.mjs), so that Node's tests
+// release's name and the digests of the files it caches (service_worker.mjs), so that Node's tests
 // run it on stand-ins.
 import {
-  answer,
+  answerFromCache,
   dropOlderReleases,
-  keepRelease,
-  keptKey,
-  NOT_KEPT,
+  cacheRelease,
+  cacheKey,
+  NOT_CACHED,
   START_NEW_RELEASE,
-} from './offline.mjs';
+} from './release_cache.mjs';
 
 export function wireWorker(self, release, digests) {
   const site = () => ({
@@ -28,13 +28,13 @@ export function wireWorker(self, release, digests) {
     console.error(failure.message);
     const windows = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
     for (const client of windows) {
-      client.postMessage({ type: NOT_KEPT, why: failure.message });
+      client.postMessage({ type: NOT_CACHED, why: failure.message });
     }
     throw failure;
   }
 
   self.addEventListener('install', (event) => {
-    event.waitUntil(keepRelease(site()).catch(tellNotKept));
+    event.waitUntil(cacheRelease(site()).catch(tellNotKept));
   });
 
   self.addEventListener('activate', (event) => {
@@ -47,20 +47,20 @@ export function wireWorker(self, release, digests) {
     }
   });
 
-  let keepingAgain = null;
-  function keepAgain(event) {
-    keepingAgain ??= keepRelease(site())
+  let cachingAgain = null;
+  function cacheAgain(event) {
+    cachingAgain ??= cacheRelease(site())
       .catch((failure) => console.error(failure.message))
       .finally(() => {
-        keepingAgain = null;
+        cachingAgain = null;
       });
-    event.waitUntil(keepingAgain);
+    event.waitUntil(cachingAgain);
   }
 
   self.addEventListener('fetch', (event) => {
-    const key = keptKey(event.request, self.registration.scope);
+    const key = cacheKey(event.request, self.registration.scope);
     if (key !== null) {
-      event.respondWith(answer(event.request, key, site(), () => keepAgain(event)));
+      event.respondWith(answerFromCache(event.request, key, site(), () => cacheAgain(event)));
     }
   });
 }

@@ -111,7 +111,7 @@ export const SNAPSHOT = `() => {
     width: root.clientWidth,
     violations: window.quillmoorViolations ?? [],
     suspending: typeof WebAssembly.Suspending,
-    kept: element('kept').textContent,
+    said: element('said').textContent,
     canShare: !element('share').hidden,
     controlled: Boolean(navigator.serviceWorker?.controller),
     release: root.dataset.release ?? '',

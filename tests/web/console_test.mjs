@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 import { setTimeout as pause } from 'node:timers/promises';
-import { heldNanoseconds } from '../../app/shared/replay-clock.mjs';
+import { heldNanoseconds } from '../../app/shared/replay_clock.mjs';
 import { createConsole } from '../../app/web/console.mjs';
 import { runProgram } from '../../app/web/wasi.mjs';
 

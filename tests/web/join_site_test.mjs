@@ -2,13 +2,13 @@
 // browser's workers: only the site's copy of the page, over HTTP or HTTPS, links the site's icons
 // and manifest and registers the worker; a browser without workers, or one that refuses the
 // worker, still runs the page; a new release is offered once it waits to replace the running one,
-// and started by its control; what the worker says it can't keep goes to the console.
+// and started by its control; what the worker says it can't cache goes to the console.
 // Usage: node join_site_test.mjs
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { setTimeout as pause } from 'node:timers/promises';
 import { joinSite } from '../../app/web/join_site.mjs';
-import { NOT_KEPT, START_NEW_RELEASE } from '../../app/web/offline.mjs';
+import { NOT_CACHED, START_NEW_RELEASE } from '../../app/web/release_cache.mjs';
 import { MANIFEST, TAB_ICON, TOUCH_ICON, WORKER } from '../../app/web/site_files.mjs';
 import {
   standInContainer,
@@ -66,7 +66,7 @@ describe('join_site.mjs', () => {
     }
   });
 
-  test('a browser that keeps no workers still links the site', async () => {
+  test('a browser that caches no workers still links the site', async () => {
     const { links } = await join(SITE, { serviceWorker: undefined });
     assert.deepEqual(links, SITE_LINKS);
   });
@@ -77,7 +77,7 @@ describe('join_site.mjs', () => {
     const { controls } = await join(SITE, { serviceWorker: standInContainer(refusal) });
     assert.deepEqual(
       errors.mock.calls.map((call) => call.arguments),
-      [[`Quillmoor can't be kept for use offline: ${refusal}`]],
+      [[`Quillmoor can't be cached for use offline: ${refusal}`]],
     );
     assert.equal(controls.update.hidden, true);
   });
@@ -92,13 +92,13 @@ describe('join_site.mjs', () => {
     await pause(10);
   });
 
-  test("the worker's reasons that it can't keep the release go to the console", async (t) => {
+  test("the worker's reasons that it can't cache the release go to the console", async (t) => {
     const errors = t.mock.method(console, 'error', () => {});
     const container = standInContainer(standInRegistration());
     await join(SITE, { serviceWorker: container });
     assert.equal(container.started, true, 'messages flow from the start');
     for (const data of [
-      { type: NOT_KEPT, why: 'the host answered 404' },
+      { type: NOT_CACHED, why: 'the host answered 404' },
       { type: 'other' },
       null,
     ]) {

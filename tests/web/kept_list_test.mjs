@@ -5,7 +5,7 @@
 // Usage: node kept_list_test.mjs
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { LAST_SECOND } from '../../app/shared/replay-clock.mjs';
+import { LAST_SECOND } from '../../app/shared/replay_clock.mjs';
 import { KEPT_NOTES, openKeptList } from '../../app/web/kept_list.mjs';
 
 // The storage format's one key, which every release reads.

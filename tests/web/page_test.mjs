@@ -773,10 +773,10 @@ describe(`the page in ${engineName}`, () => {
     let state = await heldRun(served.url, E_ACUTE_SECOND);
     const expected = keptTextOf(E_ACUTE_SECOND);
     await engine.click('#copy');
-    state = await waitFor(engine, (s) => s.kept !== '');
+    state = await waitFor(engine, (s) => s.said !== '');
     if (!engine.can.clipboard) {
       console.log(`skip reading the clipboard back: ${engine.name} can't grant it`);
-    } else if (check('Copy says it copied', state.kept === 'Copied.', state.kept)) {
+    } else if (check('Copy says it copied', state.said === 'Copied.', state.said)) {
       const copied = await engine.evaluateAsync(
         `() => navigator.clipboard.readText().catch((failure) => ({ unread: String(failure) }))`,
       );
@@ -786,7 +786,7 @@ describe(`the page in ${engineName}`, () => {
         expected,
       );
     }
-    if (state.kept !== 'Copied.') {
+    if (state.said !== 'Copied.') {
       checkText(
         'where Copy is refused, the character is selected',
         await engine.evaluate(SELECTION),
@@ -799,8 +799,8 @@ describe(`the page in ${engineName}`, () => {
     }
     await heldRun(served.url, E_ACUTE_SECOND, { prepareWith: REFUSE_CLIPBOARD });
     await engine.click('#copy');
-    state = await waitFor(engine, (s) => s.kept !== '');
-    check('a refused clipboard: the page says so', /selected/.test(state.kept), state.kept);
+    state = await waitFor(engine, (s) => s.said !== '');
+    check('a refused clipboard: the page says so', /selected/.test(state.said), state.said);
     checkText(
       'a refused clipboard: the character is selected',
       await engine.evaluate(SELECTION),
@@ -1163,7 +1163,7 @@ describe(`the page in ${engineName}`, () => {
         console.log(`skip ${control}: not offered in ${engineName}`);
         continue;
       }
-      await tapTwice(control, 'kept');
+      await tapTwice(control, 'said');
     }
     // A star is a toggle: it keeps the focus, so that a screen reader says it is pressed.
     await listOf((entries) => entries.length >= 3);

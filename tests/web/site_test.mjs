@@ -1,13 +1,13 @@
 // The site in a real browser, on the hosts that people deploy it on and on hosts that misbehave.
-// After one visit the worker keeps the app: the page, a replay link and a new tab run the program
-// from the kept release at once, whatever the host does next (gone, hung, an error, a portal's
+// After one visit the worker caches the app: the page, a replay link and a new tab run the program
+// from the cached release at once, whatever the host does next (gone, hung, an error, a portal's
 // page, a redirect away). nginx, Apache and lighttpd with Debian's own configurations, at a root
 // and in a folder, and hosts that redirect the page or have no directory index, each work online
 // and offline. A new release installs in the background, the page offers it, and its control
 // starts it, online and then offline. Two releases on one origin, in two folders or at the root
 // beside a folder, each stay offline after the other updates, and a root install leaves the
-// origin's other pages to the network. A cache that is gone is kept again on the next visit, and
-// a release that can't be kept says why on the console. The list of characters made here shows
+// origin's other pages to the network. A cache that is gone is cached again on the next visit, and
+// a release that can't be cached says why on the console. The list of characters made here shows
 // its entries offline. Where the engine can say (Chromium), the site is installable, with the
 // manifest it names.
 // Usage: node site_test.mjs ENGINE SITE SCREENSHOTS REPLAY_PROFILE RUNNER...
@@ -28,7 +28,7 @@ import {
 } from './checks.mjs';
 import { freePort, pause, poll } from './engines.mjs';
 import { startHost } from './hosts.mjs';
-import { cachePrefix } from '../../app/web/offline.mjs';
+import { cachePrefix } from '../../app/web/release_cache.mjs';
 import { PAGE, WORKER } from '../../app/web/site_files.mjs';
 
 const [engineName, sitePath, screenshots, replayProfile, ...runner] = process.argv.slice(2);
@@ -53,7 +53,7 @@ after(async () => {
 });
 
 // The page's state, with whether its own worker controls it, whether it offers a new release, and
-// how many caches its origin keeps.
+// how many caches its origin caches.
 const SITE_SNAPSHOT = `() => Promise.resolve(caches.keys()).then((names) => ({
   ...(${SNAPSHOT})(),
   // The site's own worker, not one of a site at the origin's root around it.
@@ -142,7 +142,7 @@ async function visitOnce(base, release, entry = '') {
 }
 
 // Online, then with the host gone: the start URL, index.html and a replay link in a new tab run
-// from the kept release.
+// from the cached release.
 async function expectKept(base, release, stopHost) {
   await engine.navigate(`${base}?second=${REPLAYED}`);
   await expectHeldRun(`online, ${base}`, REPLAYED, release);
@@ -205,7 +205,7 @@ describe(`the site in ${engineName} on hosts that misbehave from the start`, () 
   }
 });
 
-describe(`the site in ${engineName} once kept, whatever the host does next`, () => {
+describe(`the site in ${engineName} once cached, whatever the host does next`, () => {
   let root;
   let port;
   let base;
@@ -249,7 +249,7 @@ async function visitAfterUpdate() {
   await pause(UPDATE_CHECK_GAP_MS);
   const visited = Date.now();
   await engine.navigate(`${base}?second=${HELD}`);
-  await expectHeldRun('the visit after the update: the kept release at once', HELD, 'A');
+  await expectHeldRun('the visit after the update: the cached release at once', HELD, 'A');
   assert.ok(await offered(visited), 'B is offered');
   return { root, base, host };
 }
@@ -297,7 +297,7 @@ describe(`the site in ${engineName}: a new release at the next launch`, () => {
 
 describe(`the site in ${engineName}: two releases on one origin`, () => {
   // Each folder updates online in turn, and each update must leave the other folder's release
-  // kept; then both run offline. WebKitGTK (2.50) finds no update for a folder that it has
+  // cached; then both run offline. WebKitGTK (2.50) finds no update for a folder that it has
   // opened offline since, so no folder is opened offline before it updates.
   for (const [what, first, second] of [
     ['in /v1/ and /v2/', 'v1/', 'v2/'],
@@ -320,7 +320,7 @@ describe(`the site in ${engineName}: two releases on one origin`, () => {
         [second, first],
         [first, second],
       ]) {
-        const kept = await cachesOf(other);
+        const cached = await cachesOf(other);
         await stop(host);
         putRelease(join(root, updated), 'B');
         host = await serve('test', root, { port });
@@ -330,7 +330,7 @@ describe(`the site in ${engineName}: two releases on one origin`, () => {
         assert.ok(await offered(visited), `${updated}: B is offered`);
         await engine.click('#update-start');
         await expectHeldRun(`${updated}: the new release`, HELD, 'B');
-        assert.deepEqual(await cachesOf(other), kept, `${other} keeps its release`);
+        assert.deepEqual(await cachesOf(other), cached, `${other} caches its release`);
       }
       await stop(host);
       for (const folder of [first, second]) {
@@ -359,7 +359,7 @@ describe(`the site in ${engineName}: two releases on one origin`, () => {
 });
 
 describe(`the site in ${engineName}: its cache`, () => {
-  test('a cache that is gone is kept again on the next visit', async () => {
+  test('a cache that is gone is cached again on the next visit', async () => {
     const root = newRoot();
     putRelease(join(root, FOLDER), 'A');
     const port = await freePort();
@@ -371,14 +371,14 @@ describe(`the site in ${engineName}: its cache`, () => {
     );
     await engine.reload();
     await expectHeldRun('online, with the cache gone', HELD, 'A');
-    const kept = await waitFor((s) => s.cached > 0);
-    assert.ok(kept.cached > 0, 'the release is kept again');
+    const cached = await waitFor((s) => s.cached > 0);
+    assert.ok(cached.cached > 0, 'the release is cached again');
     await stop(host);
     await engine.reload();
-    await expectHeldRun('offline after it is kept again', HELD, 'A');
+    await expectHeldRun('offline after it is cached again', HELD, 'A');
   });
 
-  test("a release that can't be kept says why on the console", async (t) => {
+  test("a release that can't be cached says why on the console", async (t) => {
     if (!engine.can.consoleErrors) {
       t.skip(`${engineName}'s driver reads no console`);
       return;
@@ -389,7 +389,7 @@ describe(`the site in ${engineName}: its cache`, () => {
     const host = await serve('test', root);
     await engine.open(`${host.origin}/${FOLDER}?second=${HELD}`);
     const said = await poll(async () =>
-      engine.consoleErrors().find((error) => /can't be kept/.test(error)),
+      engine.consoleErrors().find((error) => /can't be cached/.test(error)),
     );
     assert.match(said ?? '', /quillmoor\.svg: the host answered 404/);
     await stop(host);

@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
-import { heldNanoseconds, LAST_SECOND } from '../../app/shared/replay-clock.mjs';
+import { heldNanoseconds, LAST_SECOND } from '../../app/shared/replay_clock.mjs';
 import { liveNanoseconds, runProgram, wasiFunctions } from '../../app/web/wasi.mjs';
 
 const [modulePath, replayProfile, ...runner] = process.argv.slice(2);

@@ -1,14 +1,14 @@
 // The site worker's events under Node, on a stand-in for its global scope, with the network and
-// the caches behind it: install keeps the release or tells every page why not, activate drops the
+// the caches behind it: install caches the release or tells every page why not, activate drops the
 // older releases before it claims the pages, the page's asking starts a waiting release, and a
 // fetch of a site's file is answered from the cache, or from the network while the release is
-// kept again once.
+// cached again once.
 // Usage: node worker_events_test.mjs
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { describe, test } from 'node:test';
-import { cacheName, NOT_KEPT, START_NEW_RELEASE } from '../../app/web/offline.mjs';
-import { KEPT_FILES, MANIFEST } from '../../app/web/site_files.mjs';
+import { cacheName, NOT_CACHED, START_NEW_RELEASE } from '../../app/web/release_cache.mjs';
+import { CACHED_FILES, MANIFEST } from '../../app/web/site_files.mjs';
 import { wireWorker } from '../../app/web/worker_events.mjs';
 
 const SCOPE = 'https://games.quillmoor.test/tables/';
@@ -18,12 +18,12 @@ const OLDER = cacheName(SCOPE, 'r1');
 const OTHER_SCOPE = cacheName(`${SCOPE}other/`, 'r1');
 const bytesOf = (url) => `the bytes of ${url}`;
 const DIGESTS = Object.fromEntries(
-  KEPT_FILES.map(({ url }) => [url, createHash('sha256').update(bytesOf(url)).digest('hex')]),
+  CACHED_FILES.map(({ url }) => [url, createHash('sha256').update(bytesOf(url)).digest('hex')]),
 );
 const at = (path) => new URL(path, SCOPE).href;
 
 // The worker's global scope: its registration's scope, its pages, the caches, and the network,
-// which serves the site's files, or fails where broken holds; what it does is kept in did.
+// which serves the site's files, or fails where broken holds; what it does is cached in did.
 function standInScope({ broken = false, caches: names = [] } = {}) {
   const self = new EventTarget();
   const caches = new Map(names.map((name) => [name, new Map()]));
@@ -80,7 +80,7 @@ const dispatched = (self, type, fields) => {
   self.dispatchEvent(event);
   return event;
 };
-const KEPT_URLS = KEPT_FILES.map(({ url }) => at(url));
+const KEPT_URLS = CACHED_FILES.map(({ url }) => at(url));
 // How often the network was asked for each URL.
 function fetched(self) {
   const counts = {};
@@ -91,7 +91,7 @@ function fetched(self) {
   }
   return counts;
 }
-// Each kept file asked for once, as keeping the release asks, and the manifest as often again as
+// Each cached file asked for once, as caching the release asks, and the manifest as often again as
 // the network answered it.
 const keptOnce = (answered) => ({
   ...Object.fromEntries(KEPT_URLS.map((url) => [url, 1])),
@@ -99,7 +99,7 @@ const keptOnce = (answered) => ({
 });
 
 describe('worker_events.mjs', () => {
-  test('install keeps the whole release in its own cache', async () => {
+  test('install caches the whole release in its own cache', async () => {
     const self = standInScope();
     wireWorker(self, RELEASE, DIGESTS);
     const install = dispatched(self, 'install');
@@ -107,7 +107,7 @@ describe('worker_events.mjs', () => {
     assert.deepEqual(self.caches.entries(cacheName(SCOPE, RELEASE)), KEPT_URLS);
   });
 
-  test("an install that can't keep the release fails, and every page is told why", async (t) => {
+  test("an install that can't cache the release fails, and every page is told why", async (t) => {
     const errors = t.mock.method(console, 'error', () => {});
     const self = standInScope({ broken: true });
     wireWorker(self, RELEASE, DIGESTS);
@@ -117,7 +117,7 @@ describe('worker_events.mjs', () => {
       () => null,
       (reason) => reason,
     );
-    assert.match(failure.message, /^Quillmoor can't be kept for use offline: /);
+    assert.match(failure.message, /^Quillmoor can't be cached for use offline: /);
     assert.deepEqual(
       errors.mock.calls.map((call) => call.arguments),
       [[failure.message]],
@@ -125,8 +125,8 @@ describe('worker_events.mjs', () => {
     const told = self.did.filter(([what]) => what === 'matchAll' || what === 'post');
     assert.deepEqual(told, [
       ['matchAll', { type: 'window', includeUncontrolled: true }],
-      ['post', 0, { type: NOT_KEPT, why: failure.message }],
-      ['post', 1, { type: NOT_KEPT, why: failure.message }],
+      ['post', 0, { type: NOT_CACHED, why: failure.message }],
+      ['post', 1, { type: NOT_CACHED, why: failure.message }],
     ]);
     assert.deepEqual(self.caches.entries(cacheName(SCOPE, RELEASE)), []);
   });
@@ -158,7 +158,7 @@ describe('worker_events.mjs', () => {
     assert.deepEqual([elsewhere.answered, elsewhere.held, self.did], [[], [], []]);
   });
 
-  test('a copy that is gone is answered by the network, and the release kept again once', async () => {
+  test('a copy that is gone is answered by the network, and the release cached again once', async () => {
     const self = standInScope();
     wireWorker(self, RELEASE, DIGESTS);
     const request = () => ({ request: new Request(at(MANIFEST.url)) });
@@ -170,12 +170,12 @@ describe('worker_events.mjs', () => {
       bytesOf(MANIFEST.url),
     ]);
     assert.equal(first.held.length, 1);
-    assert.deepEqual(second.held, first.held, 'both fetches wait for the one keeping');
+    assert.deepEqual(second.held, first.held, 'both fetches wait for the one caching');
     await first.held[0];
     assert.deepEqual(self.caches.entries(cacheName(SCOPE, RELEASE)), KEPT_URLS);
     assert.deepEqual(fetched(self), keptOnce(2));
 
-    // Kept, the copy answers; gone again, the release is kept again.
+    // Cached, the copy answers; gone again, the release is cached again.
     self.did.length = 0;
     await dispatched(self, 'fetch', request()).answered[0];
     assert.deepEqual(fetched(self), {});
@@ -186,7 +186,7 @@ describe('worker_events.mjs', () => {
     assert.deepEqual(fetched(self), keptOnce(1));
   });
 
-  test('a keeping again that fails is named on the console, and holds the fetch no longer', async (t) => {
+  test('a caching again that fails is named on the console, and holds the fetch no longer', async (t) => {
     const errors = t.mock.method(console, 'error', () => {});
     const self = standInScope();
     wireWorker(self, RELEASE, { ...DIGESTS, [MANIFEST.url]: 'another digest' });
@@ -194,6 +194,6 @@ describe('worker_events.mjs', () => {
     await event.answered[0];
     await Promise.all(event.held);
     assert.equal(errors.mock.callCount(), 1);
-    assert.match(errors.mock.calls[0].arguments[0], /^Quillmoor can't be kept for use offline: /);
+    assert.match(errors.mock.calls[0].arguments[0], /^Quillmoor can't be cached for use offline: /);
   });
 });

@@ -3,28 +3,28 @@
 //
 // The site's own files are the app, as an installed app's files are on its disk: they come from
 // the cache at once, whatever the network does. A host that hangs, answers an error or a captive
-// portal's page, or can't be reached never replaces the kept app, and a slow network never delays
-// it. Each release is kept whole, in a cache named by the registration's scope and the release,
+// portal's page, or can't be reached never replaces the cached app, and a slow network never delays
+// it. Each release is cached whole, in a cache named by the registration's scope and the release,
 // filled when its worker installs, past the HTTP cache, each file checked to be a 200 from the
 // site's own origin with the release's own bytes; a copy from a stale cache or a portal would
-// otherwise be kept as the release. Activation drops the older releases of this scope alone:
+// otherwise be cached as the release. Activation drops the older releases of this scope alone:
 // another scope's release, or another app's cache, is never touched, whatever its name. Every
 // other URL goes to the network untouched, as if there were no worker.
-import { KEPT_FILES, PAGE, PAGE_URLS } from './site_files.mjs';
+import { CACHED_FILES, PAGE, PAGE_URLS } from './site_files.mjs';
 
 // What the page posts to a waiting worker to start the new release it holds.
 export const START_NEW_RELEASE = 'start-new-release';
-// What the worker posts to the site's pages with the reason, where it can't keep a release.
-export const NOT_KEPT = 'not-kept';
+// What the worker posts to the site's pages with the reason, where it can't cache a release.
+export const NOT_CACHED = 'not-cached';
 
 // Every cache of a scope starts with this; no URL holds a blank, so /v1/ stays apart from /v1/x/.
 export const cachePrefix = (scope) => `quillmoor ${scope} `;
 export const cacheName = (scope, release) => cachePrefix(scope) + release;
 
-// The key that a request's answer is kept under, or null where the URL isn't one of the site's
+// The key that a request's answer is cached under, or null where the URL isn't one of the site's
 // own files. The page answers under the folder's URL and under index.html, with any query: the
 // replay links' ?second=N among them.
-export function keptKey(request, scope) {
+export function cacheKey(request, scope) {
   if (request.method !== 'GET') {
     return null;
   }
@@ -39,16 +39,16 @@ export function keptKey(request, scope) {
   if (query !== '') {
     return null;
   }
-  return KEPT_FILES.some((entry) => at(entry.url) === url.href) ? url.href : null;
+  return CACHED_FILES.some((entry) => at(entry.url) === url.href) ? url.href : null;
 }
 
 const hex = (bytes) =>
   Array.from(new Uint8Array(bytes), (byte) => byte.toString(16).padStart(2, '0')).join('');
 
 // One file of the release from the network, past the HTTP cache, as {response} with no redirect
-// and the table's type, or as {why} it can't be kept. The page is tried under each of its URLs,
+// and the table's type, or as {why} it can't be cached. The page is tried under each of its URLs,
 // since a host may answer only one of them.
-async function fetchKept(entry, { fetch, scope, digests }) {
+async function fetchForCache(entry, { fetch, scope, digests }) {
   let why;
   for (const path of entry === PAGE ? PAGE_URLS : [entry.url]) {
     const url = new URL(path, scope).href;
@@ -75,15 +75,15 @@ async function fetchKept(entry, { fetch, scope, digests }) {
   return { why };
 }
 
-// Keeps the whole release in its cache, or fails with the reasons, keeping none of it.
-export async function keepRelease(site) {
-  const found = await Promise.all(KEPT_FILES.map((entry) => fetchKept(entry, site)));
+// Caches the whole release in its cache, or fails with the reasons, caching none of it.
+export async function cacheRelease(site) {
+  const found = await Promise.all(CACHED_FILES.map((entry) => fetchForCache(entry, site)));
   const reasons = found.filter((file) => file.response === undefined).map((file) => file.why);
   if (reasons.length > 0) {
-    throw new Error(`Quillmoor can't be kept for use offline: ${reasons.join('; ')}`);
+    throw new Error(`Quillmoor can't be cached for use offline: ${reasons.join('; ')}`);
   }
   const cache = await site.caches.open(cacheName(site.scope, site.release));
-  for (const [i, entry] of KEPT_FILES.entries()) {
+  for (const [i, entry] of CACHED_FILES.entries()) {
     await cache.put(new URL(entry.url, site.scope).href, found[i].response);
   }
 }
@@ -97,15 +97,15 @@ export async function dropOlderReleases({ caches, scope, release }) {
   }
 }
 
-// The kept answer for a site's file, at once. Where the copy is gone (the browser cleared the
-// cache, say), the network answers as it would with no worker, while the release is kept again
-// in the background (keepAgain), for the next visit offline.
-export async function answer(request, key, site, keepAgain) {
+// The cached answer for a site's file, at once. Where the copy is gone (the browser cleared the
+// cache, say), the network answers as it would with no worker, while the release is cached again
+// in the background (cacheAgain), for the next visit offline.
+export async function answerFromCache(request, key, site, cacheAgain) {
   const cache = await site.caches.open(cacheName(site.scope, site.release));
-  const kept = await cache.match(key);
-  if (kept !== undefined) {
-    return kept;
+  const cached = await cache.match(key);
+  if (cached !== undefined) {
+    return cached;
   }
-  keepAgain();
+  cacheAgain();
   return site.fetch(request);
 }

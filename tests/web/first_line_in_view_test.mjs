@@ -3,7 +3,7 @@
 // the page, and the first line where each case lays it out, with the scrolls that it asks for.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { keepFirstLineInView } from '../../app/web/first_line.mjs';
+import { holdFirstLineInView } from '../../app/web/first_line_in_view.mjs';
 import { standInDocument, standInViewport } from './stand_ins.mjs';
 
 // A screen 800 pixels tall, the bar's top at 760, and the field with the focus; a browser without
@@ -20,13 +20,13 @@ function phone({ screen = standInViewport({ height: 800 }) } = {}) {
   if (screen !== null) {
     window.visualViewport = screen;
   }
-  const showFirstLine = keepFirstLineInView(window, output, field, bar);
+  const showFirstLine = holdFirstLineInView(window, output, field, bar);
   document.activeElement = field;
   const [line] = document.ranges;
   return { document, output, bar, screen, line, scrolled, showFirstLine };
 }
 
-describe('first_line.mjs', () => {
+describe('first_line_in_view.mjs', () => {
   // Each resize from 800 pixels: the screen after it, where the line and the bar's top are, and
   // the scroll that brings the line back to the screen's top, if any. The bar's top is the clear
   // edge where the bar is above the screen's foot; below it, the keyboard covers the bar.

@@ -1,62 +1,10 @@
-// The keep controls under Node. Their character is the lines that the program prints between its
-// introduction and its closing lines, found by the blank lines between those parts alone, so that
-// other words in any table or frame line change nothing. Copy, Share and Print run on stand-ins
-// for the browser's clipboard, share sheet, selection and printing.
+// Copy, Share and Print under Node, on stand-ins for the browser's clipboard, share sheet,
+// selection and printing.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { characterOf, offerKeeping, say } from '../../app/web/keep.mjs';
-
-// A run of the program's shape: two banner lines, the introduction, the character's lines and
-// the closing lines, each part set apart by one blank line, with what the person typed after.
-const runOf = ({ banner, introduction, character, closing, typed = '' }) =>
-  [banner, introduction, character, closing].map((lines) => lines.join('\n')).join('\n\n') + typed;
+import { offerSharing, say } from '../../app/web/sharing.mjs';
 
 const CHARACTER = ['Ann the Bold is a master of magic. ', 'She walks, but never runs.'];
-
-describe('keep characterOf', () => {
-  const runs = [
-    [
-      'a whole run, ended by a typed character',
-      {
-        banner: ['Quillmoor --- Final Build ---', '--- Crafted for game masters ---'],
-        introduction: ['This program creates characters.', 'Please wait...'],
-        character: CHARACTER,
-        closing: ['Character generated.', 'When finished, type a character.'],
-        typed: 'x\n',
-      },
-    ],
-    [
-      'every word of the frame and the tables changed',
-      {
-        banner: ['Other banner', 'Other credit'],
-        introduction: ['Another introduction.', 'Another wait line.'],
-        character: CHARACTER,
-        closing: ['Done.', 'Type to leave.'],
-      },
-    ],
-    [
-      'blank lines typed before the character that ends it',
-      {
-        banner: ['B', 'C'],
-        introduction: ['I', 'W'],
-        character: CHARACTER,
-        closing: ['Character generated.', 'Prompt.'],
-        typed: '  \n\n\nx\n',
-      },
-    ],
-  ];
-  for (const [what, run] of runs) {
-    test(what, () => assert.equal(characterOf(runOf(run)), CHARACTER.join('\n')));
-  }
-
-  test('nothing before the character is printed', () => {
-    assert.equal(characterOf('Quillmoor\nCredit\n\nIntroduction\nWait...\n\n'), '');
-    assert.equal(characterOf(''), '');
-    // The character is whole only once the blank line after it is printed.
-    assert.equal(characterOf('B\nC\n\nI\nW\n\n' + CHARACTER.join('\n')), '');
-  });
-});
-
 const LINK = 'https://games.example/quillmoor/?second=7';
 const KEPT_TEXT = `${CHARACTER.join('\n')}\n${LINK}`;
 
@@ -120,7 +68,7 @@ function browser(context, { clipboard = 'open', share = 'missing' } = {}) {
   return seen;
 }
 
-// The controls, offered and keeping the character.
+// The controls, offered and sharing the character.
 function offered() {
   const elements = {
     copy: element(),
@@ -129,9 +77,9 @@ function offered() {
     sheet: element(),
     status: element(),
   };
-  const keeping = offerKeeping(elements);
-  keeping.keep(CHARACTER.join('\n'), LINK);
-  return { ...elements, keeping };
+  const sharing = offerSharing(elements);
+  sharing.offer(CHARACTER.join('\n'), LINK);
+  return { ...elements, sharing };
 }
 
 // Lets the promises of a click settle, then the status's delay pass.
@@ -140,7 +88,7 @@ async function settled(context) {
   context.mock.timers.tick(50);
 }
 
-describe('keep say', () => {
+describe('sharing say', () => {
   test('empties the status, then says the text, so that the same text is read again', (context) => {
     browser(context);
     const status = element();
@@ -152,19 +100,19 @@ describe('keep say', () => {
   });
 });
 
-describe('keep offerKeeping', () => {
-  test('keep offers the character with its link, and forget takes it all away', async (context) => {
+describe('sharing offerSharing', () => {
+  test('offer gives the character with its link, and withdraw takes it all away', async (context) => {
     browser(context, { clipboard: 'refused' });
-    const { copy, share, print, sheet, status, keeping } = offered();
+    const { copy, share, print, sheet, status, sharing } = offered();
     assert.equal(sheet.textContent, KEPT_TEXT);
     assert.deepEqual(
       [copy, share, print].map((control) => control.disabled),
       [false, false, false],
     );
-    // A refused copy shows the sheet and says so, which forget takes away too.
+    // A refused copy shows the sheet and says so, which withdraw takes away too.
     await copy.click();
     await settled(context);
-    keeping.forget();
+    sharing.withdraw();
     assert.deepEqual(
       [copy, share, print].map((control) => control.disabled),
       [true, true, true],

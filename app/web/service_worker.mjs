@@ -1,5 +1,5 @@
 // The site's worker's entry. The build bundles it with the release's name and the digests of the
-// files it keeps, as the import quillmoor:site.
+// files it caches, as the import quillmoor:site.
 import { DIGESTS, RELEASE } from 'quillmoor:site';
 import { wireWorker } from './worker_events.mjs';
 

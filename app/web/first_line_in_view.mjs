@@ -5,7 +5,7 @@
 
 // Returns what the page tells where the first line is: from one offset of the text to another.
 // It takes the browser's window, whose screen and document it uses.
-export function keepFirstLineInView(window, output, field, bar) {
+export function holdFirstLineInView(window, output, field, bar) {
   const { document } = window;
   const screen = window.visualViewport;
   const line = document.createRange();

@@ -1,5 +1,5 @@
-// The site worker's strategy under Node, on stand-ins for the network and the caches: the kept
-// app answers at once whatever the network does, a release is kept only whole and as its own
+// The site worker's strategy under Node, on stand-ins for the network and the caches: the cached
+// app answers at once whatever the network does, a release is cached only whole and as its own
 // bytes from the network, never as a redirect or an older release's copy, and a release touches
 // no cache but its own scope's older ones.
 import assert from 'node:assert/strict';
@@ -7,21 +7,23 @@ import { createHash } from 'node:crypto';
 import { extname } from 'node:path';
 import { describe, test } from 'node:test';
 import {
-  answer,
+  answerFromCache,
   cacheName,
   dropOlderReleases,
-  keepRelease,
-  keptKey,
-  NOT_KEPT,
+  cacheRelease,
+  cacheKey,
+  NOT_CACHED,
   START_NEW_RELEASE,
-} from '../../app/web/offline.mjs';
-import { KEPT_FILES, PAGE, SITE_FILES } from '../../app/web/site_files.mjs';
+} from '../../app/web/release_cache.mjs';
+import { CACHED_FILES, PAGE, SITE_FILES } from '../../app/web/site_files.mjs';
 
 const SCOPE = 'https://games.example/tables/quillmoor/';
 const RELEASE = 'r1';
-// Each kept file's bytes in a release, as the host serves them, and their digests.
+// Each cached file's bytes in a release, as the host serves them, and their digests.
 const bytesOf = (release) =>
-  Object.fromEntries(KEPT_FILES.map((entry) => [entry.url, `${release}'s bytes of ${entry.file}`]));
+  Object.fromEntries(
+    CACHED_FILES.map((entry) => [entry.url, `${release}'s bytes of ${entry.file}`]),
+  );
 const digestsOf = (bytes) =>
   Object.fromEntries(
     Object.entries(bytes).map(([url, text]) => [
@@ -45,7 +47,7 @@ function fetched(body, { status = 200, url, redirected = false, type = 'text/htm
 // The host that serves a release's files as they are, under both of the page's URLs.
 const hostOf = (bytes) => (url) => {
   const path = url === SCOPE ? PAGE.url : url.slice(SCOPE.length);
-  const file = KEPT_FILES.find((entry) => entry.url === (path === PAGE.file ? PAGE.url : path));
+  const file = CACHED_FILES.find((entry) => entry.url === (path === PAGE.file ? PAGE.url : path));
   return file === undefined
     ? fetched('not found', { status: 404, url })
     : fetched(bytes[file.url], { url });
@@ -91,19 +93,19 @@ function siteOn(host, caches = cacheStorage()) {
   return { fetch, asked, caches, scope: SCOPE, release: RELEASE, digests: DIGESTS };
 }
 
-async function keptSite(host = SITE_HOST) {
+async function cachedSite(host = SITE_HOST) {
   const site = siteOn(host);
-  await keepRelease(site);
+  await cacheRelease(site);
   return site;
 }
 
-describe('offline keptKey', () => {
+describe('offline cacheKey', () => {
   const cases = [
     ['the start URL', SCOPE, at('./')],
     ['a replay link', at('./?second=4240408716'), at('./')],
     ['index.html with a replay', at('index.html?second=7#x'), at('./')],
     ['the manifest', at('quillmoor.webmanifest'), at('quillmoor.webmanifest')],
-    ['a kept file with a query', at('quillmoor.svg?v=2'), null],
+    ['a cached file with a query', at('quillmoor.svg?v=2'), null],
     ['another page of the scope', at('notes/'), null],
     ['another site under a root install', 'https://games.example/blog/', null],
     ['the worker itself', at('service-worker.js'), null],
@@ -111,19 +113,19 @@ describe('offline keptKey', () => {
     ['a folder beside the scope', 'https://games.example/tables/quillmoor2/', null],
   ];
   for (const [what, url, key] of cases) {
-    test(what, () => assert.equal(keptKey({ method: 'GET', url }, SCOPE), key));
+    test(what, () => assert.equal(cacheKey({ method: 'GET', url }, SCOPE), key));
   }
   test('only GET is answered', () =>
-    assert.equal(keptKey({ method: 'POST', url: SCOPE }, SCOPE), null));
+    assert.equal(cacheKey({ method: 'POST', url: SCOPE }, SCOPE), null));
 });
 
-describe('offline keepRelease', () => {
-  test('keeps every file under its URL, the page under the folder', async () => {
-    const site = await keptSite();
-    const kept = site.caches.entries(cacheName(SCOPE, RELEASE));
-    assert.deepEqual([...kept.keys()].sort(), KEPT_FILES.map((entry) => at(entry.url)).sort());
-    for (const entry of KEPT_FILES) {
-      const response = kept.get(at(entry.url));
+describe('offline cacheRelease', () => {
+  test('caches every file under its URL, the page under the folder', async () => {
+    const site = await cachedSite();
+    const cached = site.caches.entries(cacheName(SCOPE, RELEASE));
+    assert.deepEqual([...cached.keys()].sort(), CACHED_FILES.map((entry) => at(entry.url)).sort());
+    for (const entry of CACHED_FILES) {
+      const response = cached.get(at(entry.url));
       assert.equal(await response.clone().text(), BYTES[entry.url]);
       assert.equal(response.headers.get('content-type'), entry.type);
     }
@@ -135,12 +137,12 @@ describe('offline keepRelease', () => {
       requests.push(request);
       return SITE_HOST(url);
     });
-    await keepRelease(site);
+    await cacheRelease(site);
     assert.ok(requests.every((request) => request.cache === 'reload'));
     assert.ok(requests.every((request) => request.credentials === 'same-origin'));
   });
 
-  // Each host keeps the page, from whichever of its URLs answers.
+  // Each host caches the page, from whichever of its URLs answers.
   const hosts = [
     [
       'a host without directory index',
@@ -162,15 +164,15 @@ describe('offline keepRelease', () => {
     ],
   ];
   for (const [what, host] of hosts) {
-    test(`${what}: the page is kept, not as a redirect`, async () => {
-      const site = await keptSite(host);
+    test(`${what}: the page is cached, not as a redirect`, async () => {
+      const site = await cachedSite(host);
       const page = await site.caches.entries(cacheName(SCOPE, RELEASE)).get(SCOPE);
       assert.equal(page.redirected, false);
       assert.equal(await page.clone().text(), BYTES[PAGE.url]);
     });
   }
 
-  // What keeps a release from being kept, and what the reason must say.
+  // What stops a release from being cached, and what the reason must say.
   const faults = [
     ['an unreachable host', () => Promise.reject(new TypeError('Failed to fetch')), /reached/],
     ['a 500', (url) => fetched('oops', { status: 500, url }), /answered 500/],
@@ -192,16 +194,16 @@ describe('offline keepRelease', () => {
     ],
   ];
   for (const [what, host, reason] of faults) {
-    test(`${what}: nothing is kept, and the reason says why`, async () => {
+    test(`${what}: nothing is cached, and the reason says why`, async () => {
       const site = siteOn(host);
-      await assert.rejects(keepRelease(site), reason);
+      await assert.rejects(cacheRelease(site), reason);
       assert.equal(await site.caches.has(cacheName(SCOPE, RELEASE)), false);
     });
   }
 });
 
 describe('offline answer', () => {
-  // Whatever the network does once the release is kept, the kept app answers, and the network
+  // Whatever the network does once the release is cached, the cached app answers, and the network
   // isn't asked.
   const networks = [
     ['unreachable', () => Promise.reject(new TypeError('Failed to fetch'))],
@@ -212,12 +214,12 @@ describe('offline answer', () => {
     ['a redirect', (url) => fetched('moved', { url: 'https://portal.example/', redirected: true })],
   ];
   for (const [what, host] of networks) {
-    test(`the network ${what}: the kept page, at once`, async () => {
-      const kept = await keptSite();
-      const site = { ...kept, ...network(host) };
+    test(`the network ${what}: the cached page, at once`, async () => {
+      const cached = await cachedSite();
+      const site = { ...cached, ...network(host) };
       const request = { method: 'GET', url: at('./?second=7'), mode: 'navigate' };
-      const response = await answer(request, keptKey(request, SCOPE), site, () =>
-        assert.fail('kept again'),
+      const response = await answerFromCache(request, cacheKey(request, SCOPE), site, () =>
+        assert.fail('cached again'),
       );
       assert.equal(await response.text(), BYTES[PAGE.url]);
       assert.equal(response.redirected, false);
@@ -225,13 +227,18 @@ describe('offline answer', () => {
     });
   }
 
-  test('a missing copy: the network answers, and the release is kept again', async () => {
+  test('a missing copy: the network answers, and the release is cached again', async () => {
     const site = siteOn(SITE_HOST);
     const request = { method: 'GET', url: at('quillmoor.svg'), mode: 'no-cors' };
-    let keptAgain = 0;
-    const response = await answer(request, keptKey(request, SCOPE), site, () => ++keptAgain);
+    let cachedAgain = 0;
+    const response = await answerFromCache(
+      request,
+      cacheKey(request, SCOPE),
+      site,
+      () => ++cachedAgain,
+    );
     assert.equal(await response.text(), BYTES['quillmoor.svg']);
-    assert.equal(keptAgain, 1);
+    assert.equal(cachedAgain, 1);
     // The request goes as the page made it, so a navigation's redirect stays the browser's to follow.
     assert.deepEqual(site.asked, [request.url]);
   });
@@ -254,18 +261,18 @@ describe('offline dropOlderReleases', () => {
 
 describe('offline a new release', () => {
   test('is fetched whole beside the older, which answers until it activates', async () => {
-    const older = await keptSite();
+    const older = await cachedSite();
     const newBytes = bytesOf('r2');
     const newer = {
       ...siteOn(hostOf(newBytes), older.caches),
       release: 'r2',
       digests: digestsOf(newBytes),
     };
-    await keepRelease(newer);
-    assert.deepEqual(newer.asked.sort(), KEPT_FILES.map((entry) => at(entry.url)).sort());
+    await cacheRelease(newer);
+    assert.deepEqual(newer.asked.sort(), CACHED_FILES.map((entry) => at(entry.url)).sort());
     const request = { method: 'GET', url: SCOPE, mode: 'navigate' };
     const pageOf = async (site) =>
-      (await answer(request, SCOPE, site, () => assert.fail('kept again'))).text();
+      (await answerFromCache(request, SCOPE, site, () => assert.fail('cached again'))).text();
     assert.equal(await pageOf(older), BYTES[PAGE.url]);
     assert.equal(await pageOf(newer), newBytes[PAGE.url]);
     await dropOlderReleases(newer);
@@ -275,15 +282,15 @@ describe('offline a new release', () => {
 
 describe('offline messages', () => {
   // A page of one release asks a waiting worker of the next to start, and hears why an installing
-  // one can't keep its release, so no release may change these words.
+  // one can't cache its release, so no release may change these words.
   test('are the words of every release', () => {
     assert.equal(START_NEW_RELEASE, 'start-new-release');
-    assert.equal(NOT_KEPT, 'not-kept');
+    assert.equal(NOT_CACHED, 'not-cached');
   });
 });
 
 describe('offline site files', () => {
-  // The type that each file's extension names, which its kept copy is served as offline.
+  // The type that each file's extension names, which its cached copy is served as offline.
   const TYPES = {
     '.html': 'text/html; charset=utf-8',
     '.webmanifest': 'application/manifest+json',

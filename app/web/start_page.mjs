@@ -3,11 +3,12 @@
 // browser's window, whose document, address and history it uses, and the program's module as
 // text, one character a byte (page.mjs), so that Node's tests run it on stand-ins.
 import { NANOSECONDS_PER_SECOND } from '../shared/preview1.mjs';
-import { heldNanoseconds, LAST_SECOND } from '../shared/replay-clock.mjs';
+import { heldNanoseconds, LAST_SECOND } from '../shared/replay_clock.mjs';
 import { createConsole } from './console.mjs';
-import { keepFirstLineInView } from './first_line.mjs';
-import { characterOf, offerKeeping } from './keep.mjs';
-import { showList } from './list.mjs';
+import { holdFirstLineInView } from './first_line_in_view.mjs';
+import { characterOf } from './character.mjs';
+import { offerSharing } from './sharing.mjs';
+import { showList } from './show_list.mjs';
 import { joinSite } from './join_site.mjs';
 import { liveNanoseconds, runProgram } from './wasi.mjs';
 
@@ -56,13 +57,13 @@ export function startPage(window, moduleText) {
   const endedText = element('ended-text');
   const field = element('typed');
   const terminal = createConsole(output, form, field);
-  const showFirstLine = keepFirstLineInView(window, output, field, element('tools'));
-  const keeping = offerKeeping({
+  const showFirstLine = holdFirstLineInView(window, output, field, element('tools'));
+  const sharing = offerSharing({
     copy: element('copy'),
     share: element('share'),
     print: element('print'),
     sheet: element('sheet'),
-    status: element('kept'),
+    status: element('said'),
   });
   const showNote = (text) => {
     note.textContent = text;
@@ -116,14 +117,14 @@ export function startPage(window, moduleText) {
     ended.hidden = true;
     endedText.textContent = '';
     heard.textContent = '';
-    keeping.forget();
+    sharing.withdraw();
     form.hidden = false;
     running = true;
     let shown = false;
     const host = {
       ...terminal,
       clockNanoseconds: () => heldNanoseconds(second),
-      // The character is all printed once the program first waits: it is heard once, and kept.
+      // The character is all printed once the program first waits: it is heard once, and offered to copy, share and print.
       waitForInput() {
         if (!shown) {
           shown = true;
@@ -131,7 +132,7 @@ export function startPage(window, moduleText) {
           const start = output.textContent.indexOf(character);
           showFirstLine(start, start + character.split('\n')[0].length);
           heard.textContent = character;
-          keeping.keep(character, replay.href);
+          sharing.offer(character, replay.href);
           listing.add(second);
         }
         return terminal.waitForInput();

@@ -3,16 +3,16 @@
 // its character's first line, its link and its time, newest first; the starred ones copied,
 // printed and downloaded as one text; Clear and the notes of what isn't kept; a drawing that a
 // newer one has passed, and a change from another tab.
-// Usage: node list_test.mjs PAGE_MODULE
+// Usage: node show_list_test.mjs PAGE_MODULE
 import assert from 'node:assert/strict';
 import { resolveObjectURL } from 'node:buffer';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 import { setTimeout as pause } from 'node:timers/promises';
-import { heldNanoseconds } from '../../app/shared/replay-clock.mjs';
-import { characterOf } from '../../app/web/keep.mjs';
+import { heldNanoseconds } from '../../app/shared/replay_clock.mjs';
+import { characterOf } from '../../app/web/character.mjs';
 import { KEPT_NOTES, openKeptList } from '../../app/web/kept_list.mjs';
-import { showList } from '../../app/web/list.mjs';
+import { showList } from '../../app/web/show_list.mjs';
 import { runProgram } from '../../app/web/wasi.mjs';
 import {
   pageDocument,
@@ -129,7 +129,7 @@ function starredTools({ copyStarred, printStarred, download, starredSheet }) {
   };
 }
 
-describe('list.mjs', () => {
+describe('show_list.mjs', () => {
   test('the first drawing: newest first, each by its star, first line, link and time', async () => {
     const list = await showListWith(storageOf(['1797854400', '1797854404', '0'], ['1797854404']));
     assert.deepEqual(drawnEntries(list.entries), [

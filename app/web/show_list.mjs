@@ -3,29 +3,9 @@
 // replay; a star keeps it, and the starred ones are copied, printed or downloaded as one text.
 // The list itself keeps seconds alone (kept_list.mjs). It takes the browser's window, whose
 // document, address, storage and events it uses, so that Node's tests run it on stand-ins.
-import { heldNanoseconds } from '../shared/replay-clock.mjs';
-import { characterOf, copyText, printPage, say } from './keep.mjs';
+import { characterAt } from './character.mjs';
+import { copyText, printPage, say } from './sharing.mjs';
 import { openKeptList } from './kept_list.mjs';
-import { runProgram } from './wasi.mjs';
-
-// The character of a second, as the program prints it, run to the end of its input at once.
-async function characterAt(module, second) {
-  const decoder = new TextDecoder('windows-1252');
-  // Stryker disable next-line StringLiteral: a start to the banner changes no later part
-  let printed = '';
-  await runProgram(module, {
-    clockNanoseconds: () => heldNanoseconds(second),
-    write: (bytes) => {
-      // Stryker disable next-line ObjectLiteral,BooleanLiteral: each byte is a character of its own
-      printed += decoder.decode(bytes, { stream: true });
-    },
-    // Stryker disable next-line ArrowFunction,BooleanLiteral: a wait ended at once reads the same
-    hasInput: () => true,
-    read: () => new Uint8Array(0),
-    waitForInput: async () => {},
-  });
-  return characterOf(printed);
-}
 
 export function showList(window, module, elements) {
   const { entries, note, copyStarred, printStarred, download, clear, said, starredSheet } =

@@ -1,14 +1,6 @@
-// The ways to keep a character: Copy puts it on the clipboard as plain text with its link on a
+// The ways to pass a character on: Copy puts it on the clipboard as plain text with its link on a
 // last line, Share, where the browser can share (a phone's), sends the same, and Print gives a
-// sheet of the character alone. The character is the lines that the program prints between its
-// introduction and its closing lines, which it sets apart with blank lines; nothing here reads
-// its words.
-
-// The character alone, from the text that the program printed, or '' before it is printed.
-export function characterOf(printed) {
-  const parts = printed.split('\n\n');
-  return parts.length > 3 ? parts[2] : '';
-}
+// sheet of the character alone (character.mjs finds it); nothing here reads its words.
 
 // Says what a control did, every time: a status whose text stays the same is not read again.
 export function say(status, text) {
@@ -43,14 +35,14 @@ export async function copyText(text, sheet, status) {
 }
 
 // Wires the controls to the character shown, and returns what keeps one (keep) or none (forget).
-export function offerKeeping({ copy, share, print, sheet, status }) {
-  let kept = null;
-  const text = () => `${kept.character}\n${kept.link}`;
+export function offerSharing({ copy, share, print, sheet, status }) {
+  let shown = null;
+  const text = () => `${shown.character}\n${shown.link}`;
   const controls = [copy, share, print];
   share.hidden = typeof navigator.share !== 'function';
   copy.addEventListener('click', () => copyText(text(), sheet, status));
   share.addEventListener('click', () => {
-    navigator.share({ title: document.title, text: kept.character, url: kept.link }).then(
+    navigator.share({ title: document.title, text: shown.character, url: shown.link }).then(
       () => say(status, 'Shared.'),
       () => {
         // Closed by the person, or refused: the link stays on the page to copy.
@@ -59,16 +51,16 @@ export function offerKeeping({ copy, share, print, sheet, status }) {
   });
   print.addEventListener('click', () => printPage(status));
   return {
-    keep(character, link) {
-      kept = { character, link };
+    offer(character, link) {
+      shown = { character, link };
       sheet.textContent = text();
       delete sheet.dataset.shown;
       for (const control of controls) {
         control.disabled = false;
       }
     },
-    forget() {
-      kept = null;
+    withdraw() {
+      shown = null;
       sheet.textContent = '';
       delete sheet.dataset.shown;
       status.textContent = '';

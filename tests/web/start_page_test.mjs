@@ -3,15 +3,15 @@
 // address and title that name the character, the first line kept in view, the run's ending and
 // its replay link, New character at the next unused second, and the keep controls' state; modules
 // that end with another status, trap, or are no module at all.
-// Usage: node run_sequence_test.mjs PAGE_MODULE
+// Usage: node start_page_test.mjs PAGE_MODULE
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 import { setTimeout as pause } from 'node:timers/promises';
-import { heldNanoseconds } from '../../app/shared/replay-clock.mjs';
-import { characterOf } from '../../app/web/keep.mjs';
-import { START_NEW_RELEASE } from '../../app/web/offline.mjs';
-import { startPage } from '../../app/web/run_sequence.mjs';
+import { heldNanoseconds } from '../../app/shared/replay_clock.mjs';
+import { characterOf } from '../../app/web/character.mjs';
+import { START_NEW_RELEASE } from '../../app/web/release_cache.mjs';
+import { startPage } from '../../app/web/start_page.mjs';
 import { runProgram } from '../../app/web/wasi.mjs';
 import {
   pageDocument,
@@ -137,7 +137,7 @@ function countRunsUnderWay(context) {
   return runs;
 }
 
-describe('run_sequence.mjs', () => {
+describe('start_page.mjs', () => {
   test('a plain visit: no note, the live second, named in the address and the title', async (t) => {
     const page = visit(t, '');
     assert.deepEqual(shown(page), await runShown(LIVE_SECOND));
@@ -312,12 +312,12 @@ describe('run_sequence.mjs', () => {
     page.type('x');
     await until(hasEnded(page), 'the ending');
     // What a keep control said of the last character goes with it.
-    page.element('kept').textContent = 'Copied.';
+    page.element('said').textContent = 'Copied.';
     const again = async (second) => {
       page.window.scrolledTo.length = 0;
       page.element('again').click();
       assert.deepEqual(shown(page), await runShown(second));
-      assert.equal(page.element('kept').textContent, '');
+      assert.equal(page.element('said').textContent, '');
       // The new character from its top, wherever the person had scrolled to.
       assert.deepEqual(page.window.scrolledTo, [[0, 0]]);
       page.type('x');
