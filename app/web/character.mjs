@@ -9,11 +9,9 @@ export function characterOf(printed) {
   return parts.length > 3 ? parts[2] : '';
 }
 
-// The character of a second, as the program prints it with its clock held there, run to the end
-// of its input at once.
-export async function characterAt(module, second) {
+// What the program prints with its clock held at a second, run to the end of its input at once.
+export async function printedAt(module, second) {
   const decoder = new TextDecoder('windows-1252');
-  // Stryker disable next-line StringLiteral: a start to the banner changes no later part
   let printed = '';
   await runProgram(module, {
     clockNanoseconds: () => heldNanoseconds(second),
@@ -26,5 +24,10 @@ export async function characterAt(module, second) {
     read: () => new Uint8Array(0),
     waitForInput: async () => {},
   });
-  return characterOf(printed);
+  return printed;
+}
+
+// The character of a second, as the program prints it there.
+export async function characterAt(module, second) {
+  return characterOf(await printedAt(module, second));
 }

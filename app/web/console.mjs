@@ -1,19 +1,20 @@
 // The page's console: the program's output as text, and the line that a person types, which the
 // program reads as a terminal hands it over. A terminal echoes each line and keeps lines typed
-// before the program reads them; so does this console.
+// before the program reads them; so does this console. It takes the browser's window, whose
+// screen and frames it uses, so that Node's tests run it on stand-ins.
 
 // The program writes its one accented letter as the single byte 0xE9 of Windows-1252, where each
 // byte is a character of its own, so each write is decoded alone.
 const decoder = new TextDecoder('windows-1252');
 
-export function createConsole(output, form, field) {
+export function createConsole(window, output, form, field) {
   const encoder = new TextEncoder();
   let typed = new Uint8Array(0);
   let inputArrived = null;
   let inputEnded = false;
   // A person on a touch screen taps the field to type: focusing it would raise the keyboard over
   // the character.
-  const touch = matchMedia('(pointer: coarse)').matches;
+  const touch = window.matchMedia('(pointer: coarse)').matches;
 
   // Always text, never markup: the bytes are the program's.
   const show = (text) => {
@@ -78,7 +79,7 @@ export function createConsole(output, form, field) {
     // phone's screen would lose the heading and the character's first lines.
     waitForInput() {
       if (!touch) {
-        requestAnimationFrame(() => field.focus({ preventScroll: true }));
+        window.requestAnimationFrame(() => field.focus({ preventScroll: true }));
       }
       return new Promise((resolve) => {
         inputArrived = resolve;

@@ -1,55 +1,61 @@
 // The ways to pass a character on: Copy puts it on the clipboard as plain text with its link on a
 // last line, Share, where the browser can share (a phone's), sends the same, and Print gives a
-// sheet of the character alone (character.mjs finds it); nothing here reads its words.
+// sheet of the character alone (character.mjs finds it); nothing here reads its words. It takes
+// the browser's window, whose clipboard, share sheet, selection and printing it uses, so that
+// Node's tests run it on stand-ins.
 
 // Says what a control did, every time: a status whose text stays the same is not read again.
-export function say(status, text) {
+export function say(window, status, text) {
   status.textContent = '';
-  setTimeout(() => {
+  window.setTimeout(() => {
     status.textContent = text;
   }, 50);
 }
 
 // Prints the page, and says so: printing tells the page nothing of what the person chose.
-export function printPage(status, window = globalThis) {
+export function printPage(window, status) {
   window.print();
-  say(status, 'Sent to print.');
+  say(window, status, 'Sent to print.');
 }
 
 // Copies the text, or, where the browser refuses the clipboard, shows it selected for the person
 // to copy, and says which.
-export async function copyText(text, sheet, status) {
+export async function copyText(window, text, sheet, status) {
   try {
-    await navigator.clipboard.writeText(text);
-    say(status, 'Copied.');
+    await window.navigator.clipboard.writeText(text);
+    say(window, status, 'Copied.');
   } catch {
     // Stryker disable next-line StringLiteral: the style shows the sheet by the attribute alone
     sheet.dataset.shown = '';
-    const range = document.createRange();
+    const range = window.document.createRange();
     range.selectNodeContents(sheet);
-    const selection = getSelection();
+    const selection = window.getSelection();
     selection.removeAllRanges();
     selection.addRange(range);
-    say(status, 'This browser keeps its clipboard closed: the text is selected, to copy.');
+    say(window, status, 'This browser keeps its clipboard closed: the text is selected, to copy.');
   }
 }
 
-// Wires the controls to the character shown, and returns what keeps one (keep) or none (forget).
-export function offerSharing({ copy, share, print, sheet, status }) {
+// Wires the page's controls to the character shown, and returns what offers one or none.
+export function offerSharing(window) {
+  const { document, navigator } = window;
+  const [copy, share, print, sheet, status] = ['copy', 'share', 'print', 'sheet', 'said'].map(
+    (id) => document.getElementById(id),
+  );
   let shown = null;
   const text = () => `${shown.character}\n${shown.link}`;
   const controls = [copy, share, print];
   share.hidden = typeof navigator.share !== 'function';
-  copy.addEventListener('click', () => copyText(text(), sheet, status));
+  copy.addEventListener('click', () => copyText(window, text(), sheet, status));
   share.addEventListener('click', () => {
     navigator.share({ title: document.title, text: shown.character, url: shown.link }).then(
-      () => say(status, 'Shared.'),
+      () => say(window, status, 'Shared.'),
       () => {
         // Closed by the person, or refused: the link stays on the page to copy.
       },
     );
   });
-  print.addEventListener('click', () => printPage(status));
+  print.addEventListener('click', () => printPage(window, status));
   return {
     offer(character, link) {
       shown = { character, link };

@@ -2,15 +2,22 @@
 // replayed by the page's own module from its second, and the time it was made, and opens its
 // replay; a star keeps it, and the starred ones are copied, printed or downloaded as one text.
 // The list itself keeps seconds alone (kept_list.mjs). It takes the browser's window, whose
-// document, address, storage and events it uses, so that Node's tests run it on stand-ins.
+// document, address, storage, timers and events it uses, so that Node's tests run it on stand-ins.
 import { characterAt } from './character.mjs';
 import { copyText, printPage, say } from './sharing.mjs';
 import { openKeptList } from './kept_list.mjs';
 
-export function showList(window, module, elements) {
-  const { entries, note, copyStarred, printStarred, download, clear, said, starredSheet } =
-    elements;
+export function showList(window, module) {
   const { document, location } = window;
+  const element = (id) => document.getElementById(id);
+  const entries = element('entries');
+  const note = element('list-note');
+  const copyStarred = element('copy-starred');
+  const printStarred = element('print-starred');
+  const download = element('download-starred');
+  const clear = element('clear');
+  const said = element('list-said');
+  const starredSheet = element('starred-sheet');
   let storage = null;
   try {
     storage = window.localStorage;
@@ -44,7 +51,7 @@ export function showList(window, module, elements) {
     const starred = [];
     let focused = null;
     for (const entry of shown) {
-      await new Promise((resolve) => setTimeout(resolve));
+      await new Promise((resolve) => window.setTimeout(resolve));
       const character = await characterOfSecond(entry.second);
       // A change to the list while this entry was replayed has a drawing of its own.
       if (drawn !== drawing) {
@@ -107,22 +114,22 @@ export function showList(window, module, elements) {
     }
   };
 
-  copyStarred.addEventListener('click', () => copyText(starredText, starredSheet, said));
+  copyStarred.addEventListener('click', () => copyText(window, starredText, starredSheet, said));
   // The printed sheet is every starred character, each kept whole on its page.
   printStarred.addEventListener('click', () => {
     document.body.classList.add('printing-starred');
-    printPage(said, window);
+    printPage(window, said);
   });
   window.addEventListener('afterprint', () => document.body.classList.remove('printing-starred'));
   clear.addEventListener('click', () => {
     list.clear();
     draw();
-    say(said, 'The list is empty.');
+    say(window, said, 'The list is empty.');
   });
   // Another tab of the page may change the list.
   window.addEventListener('storage', () => draw());
   // After the first frame, which shows the program's own run.
-  window.requestAnimationFrame(() => setTimeout(draw));
+  window.requestAnimationFrame(() => window.setTimeout(draw));
   return {
     add(second) {
       list.add(second, Date.now());

@@ -56,15 +56,9 @@ export function startPage(window, moduleText) {
   const heard = element('heard');
   const endedText = element('ended-text');
   const field = element('typed');
-  const terminal = createConsole(output, form, field);
+  const terminal = createConsole(window, output, form, field);
   const showFirstLine = holdFirstLineInView(window, output, field, element('tools'));
-  const sharing = offerSharing({
-    copy: element('copy'),
-    share: element('share'),
-    print: element('print'),
-    sheet: element('sheet'),
-    status: element('said'),
-  });
+  const sharing = offerSharing(window);
   const showNote = (text) => {
     note.textContent = text;
     note.hidden = text === '';
@@ -184,16 +178,7 @@ export function startPage(window, moduleText) {
   }
   // The list replays its characters after the program's first part has run, which runs at once
   // up to its wait for a line.
-  const listing = showList(window, module, {
-    entries: element('entries'),
-    note: element('list-note'),
-    copyStarred: element('copy-starred'),
-    printStarred: element('print-starred'),
-    download: element('download-starred'),
-    clear: element('clear'),
-    said: element('list-said'),
-    starredSheet: element('starred-sheet'),
-  });
+  const listing = showList(window, module);
   run(linked.second);
   // After the program's first part has run, which runs at once up to its wait for a line.
   joinSite(window, { update: element('update'), start: element('update-start') });

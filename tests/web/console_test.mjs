@@ -1,6 +1,7 @@
-// The page's console under Node, on stand-ins for its three elements: the program's output shown
-// as Windows-1252 text, lines typed and pasted as a terminal hands them over, the field's focus
-// while the program waits, and a new run that starts clean, with the page's own Asyncified module.
+// The page's console under Node, on the page's own output, form and field: the program's output
+// shown as Windows-1252 text, lines typed and pasted as a terminal hands them over, the field's
+// focus while the program waits, and a new run that starts clean, with the page's own Asyncified
+// module.
 // Usage: node console_test.mjs PAGE_MODULE
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -9,81 +10,51 @@ import { setTimeout as pause } from 'node:timers/promises';
 import { heldNanoseconds } from '../../app/shared/replay_clock.mjs';
 import { createConsole } from '../../app/web/console.mjs';
 import { runProgram } from '../../app/web/wasi.mjs';
+import { pageWindow } from './stand_ins.mjs';
 
 const module = new WebAssembly.Module(readFileSync(process.argv[2]));
-globalThis.requestAnimationFrame = (callback) => setTimeout(callback, 0);
 
-// Stands in for an element's events. A listener's error fails the test that dispatched the
-// event, where Node's EventTarget would report it after the test has ended.
-function standInElement(fields) {
-  const listeners = {};
-  return Object.assign(
-    {
-      addEventListener: (type, listener) => (listeners[type] ??= []).push(listener),
-      dispatchEvent(event) {
-        for (const listener of listeners[event.type] ?? []) {
-          listener(event);
-        }
-        return !event.defaultPrevented;
-      },
-    },
-    fields,
+// The console on the page's elements, on a screen whose pointer is a mouse, or a finger's where
+// touch is true; the field's focus calls are kept.
+function consoleOnPage(t, { touch = false } = {}) {
+  const window = pageWindow(t, 'https://quillmoor.test/', { touch });
+  const [output, form, field] = ['output', 'line', 'typed'].map((id) =>
+    window.document.getElementById(id),
   );
-}
-
-// The console on stand-ins for the output, which keeps each text appended, the form and its field,
-// on a screen whose pointer is a mouse (fine) or a finger (coarse).
-function consoleOnStandIns({ pointer = 'fine' } = {}) {
-  const output = {
-    textContent: '',
-    appended: [],
-    append(text) {
-      this.appended.push(text);
-      this.textContent += text;
-    },
-  };
-  const form = standInElement({});
-  const field = standInElement({
-    value: '',
-    selectionStart: null,
-    selectionEnd: null,
-    focused: [],
-    focus(options) {
-      this.focused.push(options);
-    },
-  });
-  globalThis.matchMedia = (query) => ({ matches: query === `(pointer: ${pointer})` });
-  const terminal = createConsole(output, form, field);
+  const focus = t.mock.method(field, 'focus');
+  const terminal = createConsole(window, output, form, field);
   const type = (line) => {
     field.value = line;
-    form.dispatchEvent(new Event('submit', { cancelable: true }));
+    form.requestSubmit();
   };
   // A paste of the text as the clipboard holds it, as plain text alone; without a text, a paste
   // that carries no clipboard.
   const paste = (text) => {
-    const event = new Event('paste', { cancelable: true });
-    if (text !== undefined) {
-      event.clipboardData = { getData: (type) => ({ text, 'text/plain': text })[type] ?? '' };
-    }
+    const clipboardData = text === undefined ? null : new window.DataTransfer();
+    clipboardData?.setData('text/plain', text);
+    const event = new window.ClipboardEvent('paste', { clipboardData, cancelable: true });
     field.dispatchEvent(event);
     return event.defaultPrevented;
   };
-  return { output, field, terminal, type, paste };
+  return { window, output, field, focus, terminal, type, paste };
 }
 
 const textOf = (bytes) => new TextDecoder().decode(bytes);
 
 describe('console.mjs', () => {
-  test('output is Windows-1252, and an empty write appends nothing', () => {
-    const { output, terminal } = consoleOnStandIns();
+  test('output is Windows-1252, and an empty write appends nothing', (t) => {
+    const { output, terminal } = consoleOnPage(t);
     terminal.write(Uint8Array.of(0x48, 0x61, 0x72, 0x6a, 0x65, 0x6c));
     terminal.write(new Uint8Array(0));
     terminal.write(Uint8Array.of(0xe9, 0x2e, 0x0a));
-    assert.deepEqual(output.appended, ['Harjel', '\u00e9.\n']);
+    assert.deepEqual(
+      [...output.childNodes].map((text) => text.data),
+      ['Harjel', '\u00e9.\n'],
+    );
   });
 
-  test('typed lines are echoed and kept, in order, until the program reads them', () => {
-    const { output, field, terminal, type } = consoleOnStandIns();
+  test('typed lines are echoed and kept, in order, until the program reads them', (t) => {
+    const { output, field, terminal, type } = consoleOnPage(t);
     type('  ');
     type('ab');
     assert.equal(output.textContent, '  \nab\n');
@@ -94,10 +65,10 @@ describe('console.mjs', () => {
     assert.ok(!terminal.hasInput());
   });
 
-  test('a pasted block sends each whole line, and what follows the last break stays', () => {
-    const { output, field, terminal, paste } = consoleOnStandIns();
+  test('a pasted block sends each whole line, and what follows the last break stays', (t) => {
+    const { output, field, terminal, paste } = consoleOnPage(t);
     field.value = 'be';
-    field.selectionStart = field.selectionEnd = 1;
+    field.setSelectionRange(1, 1);
     assert.ok(paste('gin\n  \nab\ncd'));
     assert.equal(output.textContent, 'bgin\n  \nab\n');
     assert.equal(textOf(terminal.read(64)), 'bgin\n  \nab\n');
@@ -108,22 +79,23 @@ describe('console.mjs', () => {
     assert.equal(output.textContent, 'bgin\n  \nab\n');
   });
 
-  test("the field takes the focus in the frame after the program waits, but for a finger's", async () => {
+  test("the field takes the focus in the frame after the program waits, but for a finger's", async (t) => {
     // The page stays where it is as the field takes the focus.
-    for (const [pointer, focuses] of [
-      ['fine', [{ preventScroll: true }]],
-      ['coarse', []],
+    for (const [touch, focuses] of [
+      [false, [[{ preventScroll: true }]]],
+      [true, []],
     ]) {
-      const { field, terminal } = consoleOnStandIns({ pointer });
+      const { window, focus, terminal } = consoleOnPage(t, { touch });
       terminal.waitForInput();
-      assert.deepEqual(field.focused, [], `${pointer}: focused before the frame`);
-      await pause(0);
-      assert.deepEqual(field.focused, focuses, pointer);
+      const calls = () => focus.mock.calls.map((call) => call.arguments);
+      assert.deepEqual(calls(), [], `touch ${touch}: focused before the frame`);
+      await new Promise((resolve) => window.requestAnimationFrame(resolve));
+      assert.deepEqual(calls(), focuses, `touch ${touch}`);
     }
   });
 
-  test('a new run waits for a new line, whatever the last run left unread', async () => {
-    const { output, terminal, type } = consoleOnStandIns();
+  test('a new run waits for a new line, whatever the last run left unread', async (t) => {
+    const { output, terminal, type } = consoleOnPage(t);
     const host = { ...terminal, clockNanoseconds: () => heldNanoseconds(1797854400n) };
     const first = runProgram(module, host);
     await pause(0);
@@ -144,8 +116,8 @@ describe('console.mjs', () => {
     assert.equal(await second, 0);
   });
 
-  test('the end of input ends a waiting run, after what was typed, and a new run waits again', async () => {
-    const { output, terminal, type } = consoleOnStandIns();
+  test('the end of input ends a waiting run, after what was typed, and a new run waits again', async (t) => {
+    const { output, terminal, type } = consoleOnPage(t);
     const host = { ...terminal, clockNanoseconds: () => heldNanoseconds(1797854400n) };
     const run = runProgram(module, host);
     await pause(0);

@@ -1,29 +1,34 @@
-// The keeper of the character's first line under Node, on stand-ins for a phone's screen: its
-// visual viewport, which the keyboard shortens, the output and its field, the bar at the foot of
-// the page, and the first line where each case lays it out, with the scrolls that it asks for.
+// The keeper of the character's first line under Node, on the page's own output, field and bar of
+// tools in happy-dom's window, with a stand-in for a phone's screen, its visual viewport, which
+// the keyboard shortens; the line and the bar where each case lays them out, and the scrolls
+// that it asks for.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { holdFirstLineInView } from '../../app/web/first_line_in_view.mjs';
-import { standInDocument, standInViewport } from './stand_ins.mjs';
+import { pageWindow, standInViewport } from './stand_ins.mjs';
 
 // A screen 800 pixels tall, the bar's top at 760, and the field with the focus; a browser without
-// a visual viewport where screen is null.
-function phone({ screen = standInViewport({ height: 800 }) } = {}) {
-  const document = standInDocument('https://quillmoor.test/');
-  const output = document.createElement('pre');
-  const field = document.createElement('input');
-  const bar = document.createElement('nav');
-  bar.rect = { top: 760, bottom: 808 };
-  bar.getBoundingClientRect = () => ({ ...bar.rect });
-  const scrolled = [];
-  const window = { document, scrollBy: (x, y) => scrolled.push([x, y]) };
+// a visual viewport where screen is null. Where the line and the bar are laid out is in rects,
+// for a case to move, and the window's scrolls are kept.
+function phone(t, { screen = standInViewport({ height: 800 }) } = {}) {
+  const window = pageWindow(t, 'https://quillmoor.test/');
   if (screen !== null) {
     window.visualViewport = screen;
   }
+  const { document } = window;
+  const [output, field, bar] = ['output', 'typed', 'tools'].map((id) =>
+    document.getElementById(id),
+  );
+  const rects = { line: { top: 0, bottom: 0 }, bar: { top: 760, bottom: 808 } };
+  t.mock.method(bar, 'getBoundingClientRect', () => ({ ...rects.bar }));
+  const scrollBy = t.mock.method(window, 'scrollBy', () => {});
+  const createRange = t.mock.method(document, 'createRange');
   const showFirstLine = holdFirstLineInView(window, output, field, bar);
-  document.activeElement = field;
-  const [line] = document.ranges;
-  return { document, output, bar, screen, line, scrolled, showFirstLine };
+  const line = createRange.mock.calls[0].result;
+  t.mock.method(line, 'getBoundingClientRect', () => ({ ...rects.line }));
+  field.focus();
+  const scrolled = () => scrollBy.mock.calls.map((call) => call.arguments);
+  return { output, field, screen, line, rects, scrollBy, scrolled, showFirstLine };
 }
 
 describe('first_line_in_view.mjs', () => {
@@ -40,51 +45,51 @@ describe('first_line_in_view.mjs', () => {
     ['a screen as tall, as it turns', { height: 800 }, [-80, -60], 760, []],
   ];
   for (const [what, screen, [top, bottom], barTop, scrolls] of resizes) {
-    test(what, () => {
-      const page = phone();
-      page.line.rect = { top, bottom };
-      page.bar.rect = { top: barTop, bottom: barTop + 48 };
+    test(what, (t) => {
+      const page = phone(t);
+      page.rects.line = { top, bottom };
+      page.rects.bar = { top: barTop, bottom: barTop + 48 };
       page.screen.resize(screen);
-      assert.deepEqual(page.scrolled, scrolls);
+      assert.deepEqual(page.scrolled(), scrolls);
     });
   }
 
-  test('the line out of sight stays where it is while the field has no focus', () => {
-    const page = phone();
-    page.document.activeElement = page.document.body;
-    page.line.rect = { top: 500, bottom: 520 };
+  test('the line out of sight stays where it is while the field has no focus', (t) => {
+    const page = phone(t);
+    page.field.blur();
+    page.rects.line = { top: 500, bottom: 520 };
     page.screen.resize({ height: 400 });
-    assert.deepEqual(page.scrolled, []);
+    assert.deepEqual(page.scrolled(), []);
   });
 
-  test('each resize is shorter or taller than the last, not the first', () => {
-    const page = phone();
+  test('each resize is shorter or taller than the last, not the first', (t) => {
+    const page = phone(t);
     for (const [height, top, scrolls] of [
       [400, 500, [[0, 500]]],
       [600, 700, []],
       [500, 600, [[0, 600]]],
     ]) {
-      page.scrolled.length = 0;
-      page.line.rect = { top, bottom: top + 20 };
+      page.scrollBy.mock.resetCalls();
+      page.rects.line = { top, bottom: top + 20 };
       page.screen.resize({ height });
-      assert.deepEqual(page.scrolled, scrolls, `to ${height}`);
+      assert.deepEqual(page.scrolled(), scrolls, `to ${height}`);
     }
   });
 
-  test("the line is the output's one text, joined, between the offsets given", () => {
+  test("the line is the output's one text, joined, between the offsets given", (t) => {
     // A browser without a visual viewport places it too, and lets the page scroll alone.
-    for (const screen of [undefined, null]) {
-      const { output, line, showFirstLine } = phone({ screen });
+    for (const screen of [standInViewport({ height: 800 }), null]) {
+      const { output, line, showFirstLine } = phone(t, { screen });
       output.append('Banner\n\n', 'Intro\n\n', 'Ann the Bold\nShe walks.\n');
       showFirstLine(15, 27);
-      const text = 'Banner\n\nIntro\n\nAnn the Bold\nShe walks.\n';
-      assert.deepEqual(output.childNodes, [text]);
       assert.deepEqual(
-        [line.start, line.end],
-        [
-          [text, 15],
-          [text, 27],
-        ],
+        [...output.childNodes].map((text) => text.data),
+        ['Banner\n\nIntro\n\nAnn the Bold\nShe walks.\n'],
+      );
+      const text = output.firstChild;
+      assert.deepEqual(
+        [line.startContainer === text, line.endContainer === text, line.toString()],
+        [true, true, 'Ann the Bold'],
       );
     }
   });

@@ -1,8 +1,9 @@
-// The page's joining of its site under Node, on stand-ins for its document, its address and the
-// browser's workers: only the site's copy of the page, over HTTP or HTTPS, links the site's icons
-// and manifest and registers the worker; a browser without workers, or one that refuses the
-// worker, still runs the page; a new release is offered once it waits to replace the running one,
-// and started by its control; what the worker says it can't cache goes to the console.
+// The page's joining of its site under Node, on the page's own document in happy-dom's window, at
+// an address, and stand-ins for the browser's workers: only the site's copy of the page, over
+// HTTP or HTTPS, links the site's icons and manifest and registers the worker; a browser without
+// workers, or one that refuses the worker, still runs the page; a new release is offered once it
+// waits to replace the running one, and started by its control; what the worker says it can't
+// cache goes to the console.
 // Usage: node join_site_test.mjs
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
@@ -11,45 +12,40 @@ import { joinSite } from '../../app/web/join_site.mjs';
 import { NOT_CACHED, START_NEW_RELEASE } from '../../app/web/release_cache.mjs';
 import { MANIFEST, TAB_ICON, TOUCH_ICON, WORKER } from '../../app/web/site_files.mjs';
 import {
+  pageWindow,
   standInContainer,
-  standInDocument,
   standInRegistration,
-  standInWindow,
   standInWorker as worker,
 } from './stand_ins.mjs';
 
 const SITE = 'https://games.quillmoor.test/tables/';
-const ICON_URL = 'data:image/svg+xml,icon';
 
-// The page at an address, marked as the site's copy or not, with the browser's workers; joined.
-async function join(url, { site = true, serviceWorker } = {}) {
-  const document = standInDocument(url);
-  if (site) {
-    document.documentElement.setAttribute('data-site', '');
-  }
-  const icon = Object.assign(document.createElement('link'), { rel: 'icon', href: ICON_URL });
-  document.head.append(icon);
-  const window = standInWindow(document, { navigator: { serviceWorker } });
-  const controls = { update: document.createElement('p'), start: document.createElement('button') };
-  controls.update.hidden = true;
+// The page at an address, the site's copy or not, with the browser's workers; joined. The links of
+// its head are given by their rel and href, the page's own icon's as 'own'.
+async function join(t, url, { site = true, serviceWorker } = {}) {
+  const window = pageWindow(t, url, { site, serviceWorker });
+  const { head } = window.document;
+  const ownIcon = head.querySelector('link[rel="icon"]');
+  const reload = t.mock.method(window.location, 'reload', () => {});
+  const element = (id) => window.document.getElementById(id);
+  const controls = { update: element('update'), start: element('update-start') };
   await joinSite(window, controls);
-  const links = document.head.children.map((link) => [
-    link.tagName,
+  const links = [...head.querySelectorAll('link')].map((link) => [
     link.rel,
-    link.getAttribute('href'),
+    link === ownIcon ? 'own' : link.getAttribute('href'),
   ]);
-  return { window, controls, links };
+  return { reload, controls, links };
 }
 
 const SITE_LINKS = [
-  ['LINK', 'icon', TAB_ICON.url],
-  ['LINK', 'icon', ICON_URL],
-  ['LINK', 'manifest', MANIFEST.url],
-  ['LINK', 'apple-touch-icon', TOUCH_ICON.url],
+  ['icon', TAB_ICON.url],
+  ['icon', 'own'],
+  ['manifest', MANIFEST.url],
+  ['apple-touch-icon', TOUCH_ICON.url],
 ];
 
 describe('join_site.mjs', () => {
-  test('only the site page over HTTP or HTTPS links the site and registers its worker', async () => {
+  test('only the site page over HTTP or HTTPS links the site and registers its worker', async (t) => {
     for (const [url, site, joins] of [
       [SITE, true, true],
       ['http://127.0.0.1:8080/', true, true],
@@ -58,23 +54,23 @@ describe('join_site.mjs', () => {
       [SITE, false, false],
     ]) {
       const container = standInContainer(standInRegistration());
-      const { links } = await join(url, { site, serviceWorker: container });
+      const { links } = await join(t, url, { site, serviceWorker: container });
       const what = `${url}, ${site ? 'the site page' : 'the page'}`;
-      assert.deepEqual(links, joins ? SITE_LINKS : [['LINK', 'icon', ICON_URL]], what);
+      assert.deepEqual(links, joins ? SITE_LINKS : [['icon', 'own']], what);
       const registered = joins ? [[WORKER.url, { updateViaCache: 'none' }]] : [];
       assert.deepEqual(container.registered, registered, what);
     }
   });
 
-  test('a browser that caches no workers still links the site', async () => {
-    const { links } = await join(SITE, { serviceWorker: undefined });
+  test('a browser that caches no workers still links the site', async (t) => {
+    const { links } = await join(t, SITE, { serviceWorker: undefined });
     assert.deepEqual(links, SITE_LINKS);
   });
 
   test('a worker that is refused is named on the console, and the page runs on', async (t) => {
     const errors = t.mock.method(console, 'error', () => {});
     const refusal = new DOMException('The script has an unsupported MIME type.', 'SecurityError');
-    const { controls } = await join(SITE, { serviceWorker: standInContainer(refusal) });
+    const { controls } = await join(t, SITE, { serviceWorker: standInContainer(refusal) });
     assert.deepEqual(
       errors.mock.calls.map((call) => call.arguments),
       [[`Quillmoor can't be cached for use offline: ${refusal}`]],
@@ -82,10 +78,10 @@ describe('join_site.mjs', () => {
     assert.equal(controls.update.hidden, true);
   });
 
-  test('each launch checks for a new release, and a failed check is let go', async () => {
-    for (const update of [async () => {}, async () => Promise.reject(new TypeError('offline'))]) {
+  test('each launch checks for a new release, and a failed check is let go', async (t) => {
+    for (const update of [async (t) => {}, async () => Promise.reject(new TypeError('offline'))]) {
       const registration = standInRegistration({ update });
-      await join(SITE, { serviceWorker: standInContainer(registration) });
+      await join(t, SITE, { serviceWorker: standInContainer(registration) });
       assert.equal(registration.updates, 1);
     }
     // A rejection left unhandled would end the test here.
@@ -95,7 +91,7 @@ describe('join_site.mjs', () => {
   test("the worker's reasons that it can't cache the release go to the console", async (t) => {
     const errors = t.mock.method(console, 'error', () => {});
     const container = standInContainer(standInRegistration());
-    await join(SITE, { serviceWorker: container });
+    await join(t, SITE, { serviceWorker: container });
     assert.equal(container.started, true, 'messages flow from the start');
     for (const data of [
       { type: NOT_CACHED, why: 'the host answered 404' },
@@ -110,30 +106,30 @@ describe('join_site.mjs', () => {
     );
   });
 
-  test('a release that waits to replace the running one is offered, and started on asking', async () => {
+  test('a release that waits to replace the running one is offered, and started on asking', async (t) => {
     const waiting = worker('installed');
     const registration = standInRegistration({ active: worker('activated'), waiting });
     const container = standInContainer(registration);
-    const { window, controls } = await join(SITE, { serviceWorker: container });
+    const { reload, controls } = await join(t, SITE, { serviceWorker: container });
     assert.equal(controls.update.hidden, false);
     // Another page's start of the release reloads this one no sooner than its own asking.
     container.dispatchEvent(new Event('controllerchange'));
-    assert.equal(window.location.reloaded, 0);
+    assert.equal(reload.mock.callCount(), 0);
     controls.start.click();
     assert.deepEqual(waiting.posted, [START_NEW_RELEASE]);
     container.dispatchEvent(new Event('controllerchange'));
-    assert.equal(window.location.reloaded, 1);
+    assert.equal(reload.mock.callCount(), 1);
   });
 
-  test('a return visit with no release waiting offers none', async () => {
+  test('a return visit with no release waiting offers none', async (t) => {
     const registration = standInRegistration({ active: worker('activated') });
-    const { controls } = await join(SITE, { serviceWorker: standInContainer(registration) });
+    const { controls } = await join(t, SITE, { serviceWorker: standInContainer(registration) });
     assert.equal(controls.update.hidden, true);
   });
 
-  test('a first install is no new release, and a release found later is offered once installed', async () => {
+  test('a first install is no new release, and a release found later is offered once installed', async (t) => {
     const registration = standInRegistration({ waiting: worker('installed') });
-    const { controls } = await join(SITE, { serviceWorker: standInContainer(registration) });
+    const { controls } = await join(t, SITE, { serviceWorker: standInContainer(registration) });
     assert.equal(controls.update.hidden, true, 'a first install, with no worker to replace');
 
     // An update found without a worker installing, then one that installs.
@@ -154,10 +150,10 @@ describe('join_site.mjs', () => {
     assert.deepEqual(installing.posted, [START_NEW_RELEASE]);
   });
 
-  test('an offer names the newest release that waits', async () => {
+  test('an offer names the newest release that waits', async (t) => {
     const first = worker('installed');
     const registration = standInRegistration({ active: worker('activated'), waiting: first });
-    const { controls } = await join(SITE, { serviceWorker: standInContainer(registration) });
+    const { controls } = await join(t, SITE, { serviceWorker: standInContainer(registration) });
     const newer = worker('installing');
     registration.installing = newer;
     registration.dispatchEvent(new Event('updatefound'));
@@ -167,9 +163,9 @@ describe('join_site.mjs', () => {
     assert.deepEqual([first.posted, newer.posted], [[], [START_NEW_RELEASE]]);
   });
 
-  test('a first install found later is no new release either', async () => {
+  test('a first install found later is no new release either', async (t) => {
     const registration = standInRegistration();
-    const { controls } = await join(SITE, { serviceWorker: standInContainer(registration) });
+    const { controls } = await join(t, SITE, { serviceWorker: standInContainer(registration) });
     const installing = worker('installing');
     registration.installing = installing;
     registration.dispatchEvent(new Event('updatefound'));

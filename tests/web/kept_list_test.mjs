@@ -1,39 +1,26 @@
-// The page's list of kept characters under Node, on a stand-in for localStorage: seconds newest
-// first, each once, starred ones kept past the limit, every change kept at once, and storage that
-// refuses, fills up or holds what this release can't read, with the list lasting the session and
-// nothing else lost.
+// The page's list of kept characters under Node, on happy-dom's storage and on storage that
+// fails on purpose: seconds newest first, each once, starred ones kept past the limit, every
+// change kept at once, and storage that refuses, fills up or holds what this release can't read,
+// with the list lasting the session and nothing else lost.
 // Usage: node kept_list_test.mjs
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
+import { Storage } from 'happy-dom';
 import { LAST_SECOND } from '../../app/shared/replay_clock.mjs';
 import { KEPT_NOTES, openKeptList } from '../../app/web/kept_list.mjs';
+import { failingStorage } from './stand_ins.mjs';
 
 // The storage format's one key, which every release reads.
 const KEY = 'quillmoor.kept';
 
-// A stand-in for localStorage holding TEXT under the list's key, whose getItem can be refused and
-// whose first REFUSED_WRITES calls of setItem fail, as the browser throws them.
-function standInStorage(text, { refuseReads = false, refusedWrites = 0 } = {}) {
-  const items = new Map(text === undefined ? [] : [[KEY, text]]);
-  return {
-    getItem(key) {
-      if (refuseReads) {
-        throw new DOMException('The operation is insecure.', 'SecurityError');
-      }
-      return items.get(key) ?? null;
-    },
-    setItem(key, value) {
-      if (refusedWrites-- > 0) {
-        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
-      }
-      items.set(key, String(value));
-    },
-    removeItem(key) {
-      items.delete(key);
-    },
-    // What it holds, past any refusal.
-    peek: () => items.get(KEY),
-  };
+// Storage holding TEXT under the list's key, failing as asked (failingStorage), with peek() to
+// read what it holds past any refusal.
+function storageHolding(text, failures) {
+  const storage = failingStorage(failures);
+  if (text !== undefined) {
+    storage.held.setItem(KEY, text);
+  }
+  return Object.assign(storage, { peek: () => storage.held.getItem(KEY) });
 }
 
 const stored = (list) => JSON.stringify({ version: 1, entries: list });
@@ -42,7 +29,7 @@ const seconds = (list) => list.entries().map((kept) => kept.second);
 
 describe('kept_list main paths', () => {
   test('each new second goes first, and one made again moves there with its star', () => {
-    const list = openKeptList(standInStorage());
+    const list = openKeptList(new Storage());
     list.add('1', 10);
     list.add(2n, 20);
     list.add('3', 30);
@@ -53,7 +40,7 @@ describe('kept_list main paths', () => {
   });
 
   test('past the limit only unstarred ones fall off the end, and only when one is added', () => {
-    const list = openKeptList(standInStorage(), { limit: 3 });
+    const list = openKeptList(new Storage(), { limit: 3 });
     for (const second of ['1', '2', '3']) {
       list.add(second, 10);
     }
@@ -68,7 +55,7 @@ describe('kept_list main paths', () => {
   });
 
   test('a star is set and taken off, and a second not in the list changes nothing', () => {
-    const list = openKeptList(standInStorage());
+    const list = openKeptList(new Storage());
     list.add('7', 10);
     list.star('7', true);
     assert.equal(list.entries()[0].starred, true);
@@ -78,7 +65,7 @@ describe('kept_list main paths', () => {
   });
 
   test('every change is kept at once, whole, and read again by the next page', () => {
-    const storage = standInStorage();
+    const storage = new Storage();
     const list = openKeptList(storage);
     list.add(LAST_SECOND, 1_700_000_000_000);
     assert.equal(storage.getItem(KEY), stored([entry('9223372036854775807', 1_700_000_000_000)]));
@@ -91,7 +78,7 @@ describe('kept_list main paths', () => {
   });
 
   test('clear empties the list, starred ones too, for the next page as well', () => {
-    const storage = standInStorage();
+    const storage = new Storage();
     const list = openKeptList(storage);
     list.add('1', 10);
     list.add('2', 10);
@@ -103,7 +90,7 @@ describe('kept_list main paths', () => {
   });
 
   test('a second or a time that is none is refused, and the list stays as it was', () => {
-    const storage = standInStorage();
+    const storage = new Storage();
     const list = openKeptList(storage);
     list.add('1', 10);
     const cases = [
@@ -127,7 +114,7 @@ describe('kept_list main paths', () => {
   });
 
   test("two tabs on one storage keep each other's characters, and the browser's clearing", () => {
-    const storage = standInStorage();
+    const storage = new Storage();
     const first = openKeptList(storage);
     const second = openKeptList(storage);
     first.add('1', 10);
@@ -171,15 +158,15 @@ describe('kept_list faults', () => {
     { name: 'undefined storage', storage: undefined, entries: [], note: KEPT_NOTES.unavailable },
     {
       name: 'getItem refused',
-      storage: standInStorage(written, { refuseReads: true }),
+      storage: storageHolding(written, { refuseReads: true }),
       entries: [],
       note: KEPT_NOTES.unavailable,
       untouched: written,
     },
-    { name: 'nothing kept yet', storage: standInStorage(), entries: [], note: '', saves: true },
+    { name: 'nothing kept yet', storage: storageHolding(), entries: [], note: '', saves: true },
     {
       name: 'setItem refused every time',
-      storage: standInStorage(written, { refusedWrites: Infinity }),
+      storage: storageHolding(written, { refusedWrites: Infinity }),
       entries: [entry('1', 10)],
       note: '',
       untouched: written,
@@ -187,14 +174,14 @@ describe('kept_list faults', () => {
     },
     {
       name: 'a newer version',
-      storage: standInStorage(newer),
+      storage: storageHolding(newer),
       entries: [],
       note: KEPT_NOTES.otherVersion,
       untouched: newer,
     },
     {
       name: 'a version that is text',
-      storage: standInStorage('{"version":"1","entries":[]}'),
+      storage: storageHolding('{"version":"1","entries":[]}'),
       entries: [],
       note: KEPT_NOTES.otherVersion,
       untouched: '{"version":"1","entries":[]}',
@@ -202,7 +189,7 @@ describe('kept_list faults', () => {
     ...['{"version":1,', '', '42', 'null', '"text"', '[]', '{"version":1,"entries":{}}'].map(
       (text) => ({
         name: `broken: ${JSON.stringify(text)}`,
-        storage: standInStorage(text),
+        storage: storageHolding(text),
         entries: [],
         note: KEPT_NOTES.unreadable,
         saves: true,
@@ -210,7 +197,7 @@ describe('kept_list faults', () => {
     ),
     {
       name: 'bad entries among good ones',
-      storage: standInStorage(
+      storage: storageHolding(
         stored([
           entry('3', 30, true),
           ...unreadEntries,
@@ -253,7 +240,7 @@ describe('kept_list faults', () => {
   }
 
   test('a quota that refuses one change keeps the list, and the next change keeps it all', () => {
-    const storage = standInStorage(undefined, { refusedWrites: 1 });
+    const storage = storageHolding(undefined, { refusedWrites: 1 });
     const list = openKeptList(storage);
     list.add('1', 10);
     assert.equal(list.note, KEPT_NOTES.unsaved);
@@ -265,7 +252,7 @@ describe('kept_list faults', () => {
   });
 
   test('a newer version written by another tab is left as it is, the list kept in memory', () => {
-    const storage = standInStorage();
+    const storage = new Storage();
     const list = openKeptList(storage);
     list.add('1', 10);
     const newer = JSON.stringify({ version: 2 });

@@ -1,176 +1,135 @@
-// Copy, Share and Print under Node, on stand-ins for the browser's clipboard, share sheet,
-// selection and printing.
+// Copy, Share and Print under Node, on the page's own controls in happy-dom's window, with its
+// clipboard, selection and printing, and a stand-in for a phone's share sheet.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { offerSharing, say } from '../../app/web/sharing.mjs';
+import { pageWindow } from './stand_ins.mjs';
 
 const CHARACTER = ['Ann the Bold is a master of magic. ', 'She walks, but never runs.'];
 const LINK = 'https://games.example/quillmoor/?second=7';
 const KEPT_TEXT = `${CHARACTER.join('\n')}\n${LINK}`;
+const TITLE = 'Quillmoor: the character of second 7';
 
-// An element of the page, as far as the controls use it; click runs its click listener.
-function element() {
-  const listeners = new Map();
-  return {
-    disabled: true,
-    hidden: false,
-    textContent: '',
-    dataset: {},
-    addEventListener: (type, listener) => listeners.set(type, listener),
-    click: () => listeners.get('click')?.(),
-  };
+// The share sheets of a phone's browser: one that sends, and one that the person closes.
+const SHARE_SHEETS = {
+  sends: async () => {},
+  closed: async () => {
+    throw new DOMException('Share canceled.', 'AbortError');
+  },
+};
+
+// The page at the character's link, named in its title, its clipboard open or refused, its share
+// sheet missing or one of SHARE_SHEETS, and a part of the page selected; the calls of its
+// printing are kept.
+async function page(t, { clipboard = 'open', share = 'missing' } = {}) {
+  const sheet = SHARE_SHEETS[share] && t.mock.fn(SHARE_SHEETS[share]);
+  const window = pageWindow(t, LINK, { share: sheet });
+  window.document.title = TITLE;
+  if (clipboard === 'refused') {
+    const permission = await window.navigator.permissions.query({ name: 'clipboard-write' });
+    permission.state = 'denied';
+  }
+  const element = (id) => window.document.getElementById(id);
+  window.getSelection().selectAllChildren(window.document.querySelector('h1'));
+  const print = t.mock.method(window, 'print');
+  return { window, element, print, share: sheet };
 }
 
-// The browser's globals that the controls use, for one test: a clipboard that is open or refused,
-// and a share sheet that is missing, sends, or is closed by the person. The test's clock is held.
-function browser(context, { clipboard = 'open', share = 'missing' } = {}) {
-  const seen = { copied: [], shared: [], printed: 0, selected: ['a selection of the page'] };
-  const refusal = (name) => Promise.reject(new DOMException('Refused.', name));
-  const navigator = {
-    clipboard: {
-      writeText: async (text) =>
-        clipboard === 'open' ? void seen.copied.push(text) : refusal('NotAllowedError'),
-    },
-  };
-  if (share !== 'missing') {
-    navigator.share = async (data) => {
-      seen.shared.push(data);
-      return share === 'sends' ? undefined : refusal('AbortError');
-    };
-  }
-  const selection = {
-    removeAllRanges: () => seen.selected.splice(0),
-    addRange: (range) => seen.selected.push(range.node),
-  };
-  const globals = {
-    navigator,
-    document: {
-      title: 'Quillmoor: the character of second 7',
-      createRange: () => ({
-        selectNodeContents(node) {
-          this.node = node;
-        },
-      }),
-    },
-    getSelection: () => selection,
-    print: () => seen.printed++,
-  };
-  for (const [name, value] of Object.entries(globals)) {
-    const before = Object.getOwnPropertyDescriptor(globalThis, name);
-    Object.defineProperty(globalThis, name, { value, configurable: true, writable: true });
-    context.after(() =>
-      before === undefined
-        ? delete globalThis[name]
-        : Object.defineProperty(globalThis, name, before),
-    );
-  }
-  context.mock.timers.enable({ apis: ['setTimeout'] });
-  return seen;
-}
-
-// The controls, offered and sharing the character.
-function offered() {
-  const elements = {
-    copy: element(),
-    share: element(),
-    print: element(),
-    sheet: element(),
-    status: element(),
-  };
-  const sharing = offerSharing(elements);
+// The page's controls, offered the character.
+async function offered(t, browser) {
+  const shown = await page(t, browser);
+  const sharing = offerSharing(shown.window);
   sharing.offer(CHARACTER.join('\n'), LINK);
-  return { ...elements, sharing };
+  const [copy, share, print, sheet, status] = ['copy', 'share', 'print', 'sheet', 'said'].map(
+    shown.element,
+  );
+  return { ...shown, sharing, controls: { copy, share, print }, sheet, status };
 }
 
-// Lets the promises of a click settle, then the status's delay pass.
-async function settled(context) {
-  await new Promise(setImmediate);
-  context.mock.timers.tick(50);
-}
+// Lets the promises of a click settle, and the status's delay pass.
+const settled = (window) => window.happyDOM.waitUntilComplete();
+const enabled = (controls) => Object.values(controls).map((control) => !control.disabled);
 
 describe('sharing say', () => {
-  test('empties the status, then says the text, so that the same text is read again', (context) => {
-    browser(context);
-    const status = element();
+  test('empties the status, then says the text, so that the same text is read again', async (t) => {
+    const { window, element } = await page(t);
+    const status = element('said');
     status.textContent = 'Copied.';
-    say(status, 'Copied.');
+    say(window, status, 'Copied.');
     assert.equal(status.textContent, '');
-    context.mock.timers.tick(50);
+    await settled(window);
     assert.equal(status.textContent, 'Copied.');
   });
 });
 
 describe('sharing offerSharing', () => {
-  test('offer gives the character with its link, and withdraw takes it all away', async (context) => {
-    browser(context, { clipboard: 'refused' });
-    const { copy, share, print, sheet, status, sharing } = offered();
+  test('offer gives the character with its link, and withdraw takes it all away', async (t) => {
+    const { window, controls, sheet, status, sharing } = await offered(t, { clipboard: 'refused' });
     assert.equal(sheet.textContent, KEPT_TEXT);
-    assert.deepEqual(
-      [copy, share, print].map((control) => control.disabled),
-      [false, false, false],
-    );
+    assert.deepEqual(enabled(controls), [true, true, true]);
     // A refused copy shows the sheet and says so, which withdraw takes away too.
-    await copy.click();
-    await settled(context);
+    controls.copy.click();
+    await settled(window);
     sharing.withdraw();
-    assert.deepEqual(
-      [copy, share, print].map((control) => control.disabled),
-      [true, true, true],
-    );
+    assert.deepEqual(enabled(controls), [false, false, false]);
     assert.deepEqual(
       [sheet.textContent, status.textContent, 'shown' in sheet.dataset],
       ['', '', false],
     );
   });
 
-  test('Copy puts the character and its link on the clipboard, and says so', async (context) => {
-    const seen = browser(context);
-    const { copy, sheet, status } = offered();
-    await copy.click();
-    await settled(context);
-    assert.deepEqual(seen.copied, [KEPT_TEXT]);
-    assert.match(status.textContent, /Copied/);
+  test('Copy puts the character and its link on the clipboard, and says so', async (t) => {
+    const { window, controls, sheet, status } = await offered(t);
+    controls.copy.click();
+    await settled(window);
+    assert.equal(await window.navigator.clipboard.readText(), KEPT_TEXT);
+    assert.equal(status.textContent, 'Copied.');
     assert.equal('shown' in sheet.dataset, false);
-    assert.deepEqual(seen.selected, ['a selection of the page']);
+    assert.equal(window.getSelection().toString(), 'Quillmoor', 'the selection stays');
   });
 
-  test('a refused clipboard shows the sheet selected alone, and says so', async (context) => {
-    const seen = browser(context, { clipboard: 'refused' });
-    const { copy, sheet, status } = offered();
-    await copy.click();
-    await settled(context);
+  test('a refused clipboard shows the sheet selected alone, and says so', async (t) => {
+    const { window, controls, sheet, status } = await offered(t, { clipboard: 'refused' });
+    controls.copy.click();
+    await settled(window);
     assert.equal('shown' in sheet.dataset, true);
-    assert.deepEqual(seen.selected, [sheet]);
+    const selection = window.getSelection();
+    const container = selection.getRangeAt(0).commonAncestorContainer;
+    assert.deepEqual(
+      [selection.rangeCount, container === sheet, selection.toString()],
+      [1, true, KEPT_TEXT],
+    );
     assert.match(status.textContent, /selected/);
   });
 
-  // Each share sheet: whether Share is offered, what it sends, and what the status says after.
-  const sheets = [
-    ['missing', true, 0, /^$/],
-    ['sends', false, 1, /Shared/],
-    ['closed', false, 1, /^$/],
-  ];
-  for (const [share, hidden, sends, said] of sheets) {
-    test(`a share sheet that is ${share}`, async (context) => {
-      const seen = browser(context, { share });
-      const { share: control, status } = offered();
+  // Each share sheet: whether Share is offered, and what the status says after it.
+  for (const [share, hidden, said] of [
+    ['missing', true, ''],
+    ['sends', false, 'Shared.'],
+    ['closed', false, ''],
+  ]) {
+    test(`a share sheet that is ${share}`, async (t) => {
+      const shown = await offered(t, { share });
+      const control = shown.controls.share;
       assert.equal(control.hidden, hidden);
       if (!hidden) {
         control.click();
-        await settled(context);
+        await settled(shown.window);
+        const data = { title: TITLE, text: CHARACTER.join('\n'), url: LINK };
+        assert.deepEqual(
+          shown.share.mock.calls.map((call) => call.arguments),
+          [[data]],
+        );
       }
-      const data = { title: document.title, text: CHARACTER.join('\n'), url: LINK };
-      assert.deepEqual(seen.shared, Array(sends).fill(data));
-      assert.match(status.textContent, said);
+      assert.equal(shown.status.textContent, said);
     });
   }
 
-  test("Print opens the browser's printing, and says so", async (context) => {
-    const seen = browser(context);
-    const { print, status } = offered();
-    print.click();
-    assert.equal(seen.printed, 1);
-    await settled(context);
+  test("Print opens the browser's printing, and says so", async (t) => {
+    const { window, controls, print, status } = await offered(t);
+    controls.print.click();
+    assert.equal(print.mock.callCount(), 1);
+    await settled(window);
     assert.equal(status.textContent, 'Sent to print.');
   });
 });

@@ -1,196 +1,73 @@
-// Stand-ins for what the page's modules take from a browser, for their tests under Node: elements
-// that keep their text, attributes, children and listeners and note what was done to them; the
-// page's own elements, as its template marks them up; a window around a document; and storage.
+// Stand-ins for what the page's modules take from a browser, for their tests under Node: the
+// page's window, happy-dom's, whose document is the page's own template at an address; and, by
+// hand, what happy-dom has none of: the print dialog, the share sheet, the visual viewport,
+// storage that fails on purpose, and the browser's workers.
 import { readFileSync } from 'node:fs';
+import { Storage, Window } from 'happy-dom';
 
 const TEMPLATE = new URL('../../app/web/page.html.in', import.meta.url);
 
-// An element of the document: its text is its children's, a link's href is resolved against the
-// document's address as a browser resolves it, and click() runs its onclick and its listeners.
-// did lists the calls that show nothing in a stand-in, such as focus and scrollIntoView.
-export function standInElement(document, tagName) {
-  const element = new EventTarget();
-  const attributes = new Map();
-  let childNodes = [];
-  const classes = new Set();
-  const adopt = (nodes) => {
-    for (const node of nodes) {
-      if (typeof node !== 'string') {
-        node.parentNode = element;
-      }
-    }
-    return nodes;
-  };
-  Object.defineProperties(element, {
-    textContent: {
-      get: () =>
-        childNodes.map((node) => (typeof node === 'string' ? node : node.textContent)).join(''),
-      set(text) {
-        element.written.push(String(text));
-        childNodes = String(text) === '' ? [] : [String(text)];
-      },
-    },
-    childNodes: { get: () => [...childNodes] },
-    firstChild: { get: () => childNodes[0] ?? null },
-    children: { get: () => childNodes.filter((node) => typeof node !== 'string') },
-    href: {
-      get: () => (attributes.has('href') ? new URL(attributes.get('href'), document.URL).href : ''),
-      set: (url) => attributes.set('href', String(url)),
-    },
-  });
-  return Object.assign(element, {
-    tagName: tagName.toUpperCase(),
-    parentNode: null,
-    hidden: false,
-    disabled: false,
-    dataset: {},
-    written: [],
-    did: [],
-    classList: {
-      add: (name) => classes.add(name),
-      remove: (name) => classes.delete(name),
-      contains: (name) => classes.has(name),
-    },
-    setAttribute: (name, value) => attributes.set(name, String(value)),
-    getAttribute: (name) => attributes.get(name) ?? null,
-    hasAttribute: (name) => attributes.has(name),
-    removeAttribute: (name) => attributes.delete(name),
-    append: (...nodes) => childNodes.push(...adopt(nodes)),
-    // Joins the texts, as a browser joins adjacent text nodes.
-    normalize() {
-      const texts = childNodes.every((node) => typeof node === 'string');
-      if (texts && childNodes.length > 1) {
-        childNodes = [childNodes.join('')];
-      }
-    },
-    replaceChildren: (...nodes) => {
-      childNodes = adopt(nodes);
-    },
-    before(...nodes) {
-      const siblings = element.parentNode.childNodes;
-      siblings.splice(siblings.indexOf(element), 0, ...nodes);
-      element.parentNode.replaceChildren(...siblings);
-    },
-    // Selectors of one element name and one attribute, as link[rel="icon"].
-    querySelector(selector) {
-      const [, name, attribute, value] = /^(\w+)\[(\w+)="([^"]*)"\]$/.exec(selector);
-      return (
-        element.children.find(
-          (child) =>
-            child.tagName === name.toUpperCase() &&
-            (child.getAttribute(attribute) ?? child[attribute]) === value,
-        ) ?? null
-      );
-    },
-    focus(options) {
-      element.did.push(['focus', options]);
-      document.activeElement = element;
-    },
-    scrollIntoView: (options) => element.did.push(['scrollIntoView', options]),
-    click() {
-      const event = new Event('click', { cancelable: true });
-      element.onclick?.(event);
-      element.dispatchEvent(event);
-    },
-  });
-}
-
-// A document at an address, with a head, a body and the root element.
-export function standInDocument(url) {
-  const document = { URL: url, title: '', activeElement: null };
-  const create = (tagName) => standInElement(document, tagName);
-  return Object.assign(document, {
-    documentElement: create('html'),
-    head: create('head'),
-    body: create('body'),
-    createElement: create,
-    // A range of a text, which a stand-in lays out nowhere: it is where its rect says, and
-    // ranges lists each one made, for a test to place and read.
-    ranges: [],
-    createRange() {
-      const range = {
-        rect: { top: 0, bottom: 0 },
-        setStart(node, offset) {
-          this.start = [node, offset];
-        },
-        setEnd(node, offset) {
-          this.end = [node, offset];
-        },
-        getBoundingClientRect() {
-          return { ...this.rect };
-        },
-      };
-      document.ranges.push(range);
-      return range;
-    },
-    getElementById: () => null,
-  });
-}
-
-// The page's document at an address: each element of the template that has an id, hidden and
-// disabled as its markup makes it, the links of its head, and the title the template gives.
-export function pageDocument(url) {
-  const template = readFileSync(TEMPLATE, 'utf8');
-  const document = standInDocument(url);
-  document.title = /<title>([^<]*)<\/title>/.exec(template)[1];
-  const elements = new Map();
-  for (const [, tagName, attributes] of template.matchAll(/<([a-z0-9]+)\s([^>]*)>/g)) {
-    const id = /\bid="([^"]+)"/.exec(attributes)?.[1];
-    if (id !== undefined) {
-      const element = document.createElement(tagName);
-      element.hidden = /(^|\s)hidden(\s|$)/.test(attributes);
-      element.disabled = /(^|\s)disabled(\s|$)/.test(attributes);
-      elements.set(id, element);
-    }
-  }
-  for (const [, attributes] of template.matchAll(/<link\s([^>]*)>/g)) {
-    const [rel, href] = ['rel', 'href'].map(
-      (name) => new RegExp(`${name}="([^"]*)"`).exec(attributes)[1],
-    );
-    document.head.append(Object.assign(document.createElement('link'), { rel, href }));
-  }
-  document.getElementById = (id) => elements.get(id) ?? null;
-  return document;
-}
-
-// The browser's localStorage, as a browser keeps it for the page.
-export function standInStorage() {
-  const items = new Map();
-  return {
-    getItem: (key) => items.get(key) ?? null,
-    setItem: (key, value) => items.set(key, String(value)),
-    removeItem: (key) => items.delete(key),
-  };
-}
-
-// A window around the document at its address: its history's entry replaces the address, as in
-// a browser; the next frame comes after a turn of the event loop; printed counts print() calls;
-// and more adds to it, or replaces, any of its members (a localStorage getter that throws, say).
-export function standInWindow(document, more = {}) {
-  const window = new EventTarget();
-  const location = new URL(document.URL);
-  const addressed = (url) => {
-    location.href = new URL(url, location.href).href;
-    document.URL = location.href;
-  };
-  return Object.defineProperties(
-    Object.assign(window, {
-      document,
-      location: Object.assign(location, { reloaded: 0, reload: () => ++location.reloaded }),
-      history: {
-        state: null,
-        replaceState: (state, unused, url) => addressed(url),
-      },
-      localStorage: standInStorage(),
-      navigator: {},
-      printed: 0,
-      print: () => ++window.printed,
-      scrolledTo: [],
-      scrollTo: (x, y) => window.scrolledTo.push([x, y]),
-      requestAnimationFrame: (callback) => setTimeout(callback, 0),
-    }),
-    Object.getOwnPropertyDescriptors(more),
+// The page's markup, the site's copy where site is true; the template's other fields (its style,
+// script, policy, icon and words for the search engines) are empty, and no test reads them.
+function pageMarkup(site) {
+  return readFileSync(TEMPLATE, 'utf8').replace(/@([A-Z_]+)@/g, (whole, field) =>
+    field === 'SITE' && site ? ' data-site' : '',
   );
+}
+
+// The page's window at an address, for one test, which closes it at its end so that none of its
+// timers outlives the test. Its screen is a mouse's, or a finger's where touch is true; share is
+// the browser's share sheet, where it has one, and serviceWorker its workers. An error in a
+// listener or a timer is thrown, as Node's own are, so that it fails the test.
+export function pageWindow(test, url, { site = false, touch = false, share, serviceWorker } = {}) {
+  const window = new Window({
+    url,
+    settings: { errorCapture: 'disabled', navigator: { maxTouchPoints: touch ? 5 : 0 } },
+  });
+  test.after(() => window.happyDOM.close());
+  window.document.write(pageMarkup(site));
+  // The print dialog, which shows nothing here: a test that looks for it mocks it. The Print
+  // button's id would name the button otherwise, as a window names the elements with ids.
+  window.print = () => {};
+  for (const [name, value] of Object.entries({ share, serviceWorker })) {
+    if (value !== undefined) {
+      Object.defineProperty(window.navigator, name, { value, configurable: true });
+    }
+  }
+  return window;
+}
+
+// The window of a browser that blocks the page's site data: its localStorage throws, as a
+// browser's does where the person blocks cookies.
+export function blockSiteData(window) {
+  Object.defineProperty(window, 'localStorage', {
+    get() {
+      throw new DOMException('The operation is insecure.', 'SecurityError');
+    },
+  });
+}
+
+// Storage that fails on purpose, as a browser's may: its reads refused, as in some private
+// windows, or its first refusedWrites writes, as a full quota refuses them. held is happy-dom's
+// storage behind it, which a test reads past the refusals.
+export function failingStorage({ refuseReads = false, refusedWrites = 0 } = {}) {
+  const held = new Storage();
+  return {
+    held,
+    getItem(key) {
+      if (refuseReads) {
+        throw new DOMException('The operation is insecure.', 'SecurityError');
+      }
+      return held.getItem(key);
+    },
+    setItem(key, value) {
+      if (refusedWrites-- > 0) {
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      }
+      held.setItem(key, value);
+    },
+    removeItem: (key) => held.removeItem(key),
+  };
 }
 
 // The visual viewport of a phone's screen, the part of the page in sight, which its keyboard
@@ -246,16 +123,6 @@ export function standInWorker(state) {
   const found = Object.assign(new EventTarget(), { state, posted: [] });
   found.postMessage = (message) => found.posted.push(message);
   return found;
-}
-
-// What the page's console and keep controls read of the browser's globals, where Node has none: a
-// screen with a mouse, its frames, and a navigator that can't share.
-export function standInGlobals() {
-  globalThis.requestAnimationFrame ??= (callback) => setTimeout(callback, 0);
-  globalThis.matchMedia ??= () => ({ matches: false });
-  if (globalThis.navigator === undefined) {
-    Object.defineProperty(globalThis, 'navigator', { value: {}, configurable: true });
-  }
 }
 
 // Waits, a turn of the event loop at a time, for a condition, failing with what was waited for.

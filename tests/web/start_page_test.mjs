@@ -1,4 +1,4 @@
-// The page's run sequence under Node, on stand-ins for its elements and its window, with the
+// The page's run sequence under Node, on the page's own document in happy-dom's window, with the
 // page's own Asyncified module and the browser's clock held: the link's second and its note, the
 // address and title that name the character, the first line kept in view, the run's ending and
 // its replay link, New character at the next unused second, and the keep controls' state; modules
@@ -8,23 +8,18 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 import { setTimeout as pause } from 'node:timers/promises';
-import { heldNanoseconds } from '../../app/shared/replay_clock.mjs';
-import { characterOf } from '../../app/web/character.mjs';
+import { characterOf, printedAt } from '../../app/web/character.mjs';
 import { START_NEW_RELEASE } from '../../app/web/release_cache.mjs';
 import { startPage } from '../../app/web/start_page.mjs';
-import { runProgram } from '../../app/web/wasi.mjs';
 import {
-  pageDocument,
+  pageWindow,
   standInContainer,
-  standInGlobals,
   standInRegistration,
   standInViewport,
-  standInWindow,
   standInWorker,
   until,
 } from './stand_ins.mjs';
 
-standInGlobals();
 const modulePath = process.argv[2];
 const pageModuleText = readFileSync(modulePath, 'latin1');
 const pageModule = new WebAssembly.Module(readFileSync(modulePath));
@@ -34,22 +29,6 @@ const LIVE_SECOND = 1797854400n;
 const LIVE_MILLISECONDS = Number(LIVE_SECOND) * 1000 + 250;
 const ADDRESS = 'https://quillmoor.test/play/';
 const ENDED_WELL = 'You can make a new character, or keep this one.';
-
-// What the program prints at a second up to its wait for a line, which the end of input ends.
-async function printedAt(second) {
-  const decoder = new TextDecoder('windows-1252');
-  let printed = '';
-  await runProgram(pageModule, {
-    clockNanoseconds: () => heldNanoseconds(second),
-    write: (bytes) => {
-      printed += decoder.decode(bytes, { stream: true });
-    },
-    hasInput: () => true,
-    read: () => new Uint8Array(0),
-    waitForInput: async () => {},
-  });
-  return printed;
-}
 
 // A module of the page's imports that does nothing but CODE in its _start: the bytes of a type
 // section ((i32) -> () and () -> ()), an import of proc_exit, one function, a memory, the exports
@@ -72,22 +51,34 @@ function moduleTextOf(code) {
 const EXITS_WITH_3 = moduleTextOf([0x41, 3, 0x10, 0]);
 const TRAPS = moduleTextOf([0x00]);
 
-// The page opened at the query, with the browser's clock held, on the page's module or another.
-function visit(context, query, { moduleText = pageModuleText, site = false, window: more } = {}) {
-  context.mock.method(Date, 'now', () => LIVE_MILLISECONDS);
-  const document = pageDocument(ADDRESS + query);
-  if (site) {
-    document.documentElement.setAttribute('data-site', '');
-  }
-  const window = standInWindow(document, more);
+// The page opened at the query, with the browser's clock held, on the page's module or another;
+// prepare readies the window before the page starts. What the page does that a window shows
+// nothing of is kept by mocks: the words written to be heard, the window's scrolls, the ending's
+// scroll into view and New character's focus.
+function visit(t, query, options = {}) {
+  const { moduleText = pageModuleText, site, serviceWorker, prepare = () => {} } = options;
+  t.mock.method(Date, 'now', () => LIVE_MILLISECONDS);
+  const window = pageWindow(t, ADDRESS + query, { site, serviceWorker });
+  const { document } = window;
   const element = (id) => document.getElementById(id);
+  const mocks = {
+    heard: t.mock.setter(element('heard'), 'textContent'),
+    scrollTo: t.mock.method(window, 'scrollTo', () => {}),
+    endedScrolled: t.mock.method(element('ended'), 'scrollIntoView'),
+    againFocused: t.mock.method(element('again'), 'focus'),
+  };
+  prepare(window);
   startPage(window, moduleText);
   const type = (line) => {
     element('typed').value = line;
-    element('line').dispatchEvent(new Event('submit', { cancelable: true }));
+    element('line').requestSubmit();
   };
-  return { window, document, element, type };
+  // The seconds that the list's entries link to, in order.
+  const listed = () =>
+    [...element('entries').children].map((item) => item.children[1].getAttribute('href'));
+  return { window, document, element, type, mocks, listed };
 }
+const argumentsOf = (mock) => mock.mock.calls.map((call) => call.arguments);
 
 // What the page shows of a run: the note, the address, title and replay link, the output, the
 // words of its ending ('' while it runs), and whether the prompt or the replay link is shown.
@@ -112,7 +103,7 @@ const runShown = async (second, { note = null, ended = '', typed = '' } = {}) =>
   address: `?second=${second}`,
   title: `Quillmoor: the character of second ${second}`,
   replay: `?second=${second}`,
-  output: (await printedAt(second)) + typed,
+  output: (await printedAt(pageModule, second)) + typed,
   ended,
   prompt: ended === '',
   replayShown: ended !== '',
@@ -144,7 +135,7 @@ describe('start_page.mjs', () => {
     await until(() => page.document.activeElement === page.element('typed'), 'the focus');
   });
 
-  test('a held second: its note, its run, its address', async (t) => {
+  test('a held second: its note, its run, its address, its entry in the list', async (t) => {
     // 2026-12-21 12:00:00, the epoch, and the last second of a signed 64-bit time, whose
     // nanoseconds are past the range of WASI's clock; among other fields of the query.
     for (const [query, second] of [
@@ -156,6 +147,8 @@ describe('start_page.mjs', () => {
       const page = visit(t, query);
       const note = `The character of second ${second}, from its link.`;
       assert.deepEqual(shown(page), await runShown(second, { note }), query);
+      await until(() => page.listed().length === 1, `${query}: the list`);
+      assert.deepEqual(page.listed(), [`?second=${second}`], query);
     }
   });
 
@@ -178,11 +171,11 @@ describe('start_page.mjs', () => {
 
   test('the character is heard once, and kept with its link, while the program waits', async (t) => {
     const page = visit(t, '?second=1797854404');
-    const character = characterOf(await printedAt(1797854404n));
+    const character = characterOf(await printedAt(pageModule, 1797854404n));
     page.type('  ');
     await pause(0);
     assert.equal(shown(page).ended, '', 'a blank line ended the run');
-    assert.deepEqual(page.element('heard').written, ['', character]);
+    assert.deepEqual(argumentsOf(page.mocks.heard), [[''], [character]]);
     assert.equal(page.element('sheet').textContent, `${character}\n${ADDRESS}?second=1797854404`);
     for (const id of ['copy', 'print', 'share']) {
       assert.equal(page.element(id).disabled, false, id);
@@ -192,27 +185,32 @@ describe('start_page.mjs', () => {
 
   test("the character's first line is kept in view, from its place in the output", async (t) => {
     const screen = standInViewport({ height: 640 });
-    const scrolled = [];
+    let scrollBy;
+    let createRange;
     const page = visit(t, '?second=1797854404', {
-      window: { visualViewport: screen, scrollBy: (x, y) => scrolled.push([x, y]) },
+      prepare(window) {
+        window.visualViewport = screen;
+        scrollBy = t.mock.method(window, 'scrollBy', () => {});
+        createRange = t.mock.method(window.document, 'createRange');
+      },
     });
     await until(() => page.document.activeElement === page.element('typed'), 'the focus');
-    const printed = await printedAt(1797854404n);
+    const printed = await printedAt(pageModule, 1797854404n);
     const firstLine = characterOf(printed).split('\n')[0];
-    const start = printed.indexOf(firstLine);
-    const [line] = page.document.ranges;
+    const line = createRange.mock.calls[0].result;
+    const text = page.element('output').firstChild;
     assert.deepEqual(
-      [line.start, line.end],
-      [
-        [printed, start],
-        [printed, start + firstLine.length],
-      ],
+      [line.startContainer === text, line.startOffset, line.toString()],
+      [true, printed.indexOf(firstLine), firstLine],
     );
     // Laid out under the top of the bar of tools, as the keyboard comes up, it goes to the top.
-    page.element('tools').getBoundingClientRect = () => ({ top: 300, bottom: 348 });
-    line.rect = { top: 310, bottom: 330 };
+    t.mock.method(page.element('tools'), 'getBoundingClientRect', () => ({
+      top: 300,
+      bottom: 348,
+    }));
+    t.mock.method(line, 'getBoundingClientRect', () => ({ top: 310, bottom: 330 }));
     screen.resize({ height: 336 });
-    assert.deepEqual(scrolled, [[0, 310]]);
+    assert.deepEqual(argumentsOf(scrollBy), [[0, 310]]);
   });
 
   test('a run that ends well: its words, its replay link, and New character to hand', async (t) => {
@@ -224,8 +222,8 @@ describe('start_page.mjs', () => {
       shown(page),
       await runShown(1797854404n, { note, ended: ENDED_WELL, typed: 'x\n' }),
     );
-    assert.deepEqual(page.element('ended').did, [['scrollIntoView', { block: 'nearest' }]]);
-    assert.deepEqual(page.element('again').did, [['focus', { preventScroll: true }]]);
+    assert.deepEqual(argumentsOf(page.mocks.endedScrolled), [[{ block: 'nearest' }]]);
+    assert.deepEqual(argumentsOf(page.mocks.againFocused), [[{ preventScroll: true }]]);
   });
 
   test('a module that ends with another status, or traps, says so', async (t) => {
@@ -241,7 +239,7 @@ describe('start_page.mjs', () => {
         { output, prompt, replay, replayShown },
         { output: '', prompt: false, replay: '?second=5', replayShown: true },
       );
-      assert.deepEqual(page.element('heard').written, ['']);
+      assert.deepEqual(argumentsOf(page.mocks.heard), [['']]);
       assert.equal(page.element('copy').disabled, true, 'nothing to copy');
       assert.equal(page.element('again').hidden, false);
     }
@@ -266,29 +264,25 @@ describe('start_page.mjs', () => {
   });
 
   test('a browser that keeps the address as it is still names the character', async (t) => {
-    const refusing = {
-      history: {
-        state: null,
-        replaceState() {
+    const page = visit(t, '', {
+      prepare(window) {
+        t.mock.method(window.history, 'replaceState', () => {
           throw new DOMException('The operation is insecure.', 'SecurityError');
-        },
+        });
       },
-    };
-    const page = visit(t, '', { window: refusing });
+    });
     assert.deepEqual(shown(page), { ...(await runShown(LIVE_SECOND)), address: '' });
   });
 
   test('New character while the program waits: ten in one second give ten seconds', async (t) => {
     const runs = countRunsUnderWay(t);
     const page = visit(t, '');
-    const listed = () =>
-      page.element('entries').children.map((item) => item.children[1].getAttribute('href'));
     for (let tap = 1n; tap <= 10n; ++tap) {
       page.element('again').click();
       await until(() => shown(page).replay === `?second=${LIVE_SECOND + tap}`, `tap ${tap}`);
       const second = LIVE_SECOND + tap;
       assert.deepEqual(shown(page), await runShown(second), `tap ${tap}`);
-      const character = characterOf(await printedAt(second));
+      const character = characterOf(await printedAt(pageModule, second));
       assert.equal(page.element('heard').textContent, character, `tap ${tap}`);
       assert.equal(page.element('sheet').textContent, `${character}\n${ADDRESS}?second=${second}`);
       // The tap ended the last run's wait as the end of input does.
@@ -303,8 +297,8 @@ describe('start_page.mjs', () => {
       { length: 11 },
       (unused, at) => `?second=${LIVE_SECOND + 10n - BigInt(at)}`,
     );
-    await until(() => listed().length === 11, 'the list');
-    assert.deepEqual(listed(), seconds);
+    await until(() => page.listed().length === 11, 'the list');
+    assert.deepEqual(page.listed(), seconds);
   });
 
   test('New character after the end: the next unused second, from the live clock', async (t) => {
@@ -314,12 +308,12 @@ describe('start_page.mjs', () => {
     // What a keep control said of the last character goes with it.
     page.element('said').textContent = 'Copied.';
     const again = async (second) => {
-      page.window.scrolledTo.length = 0;
+      page.mocks.scrollTo.mock.resetCalls();
       page.element('again').click();
       assert.deepEqual(shown(page), await runShown(second));
       assert.equal(page.element('said').textContent, '');
       // The new character from its top, wherever the person had scrolled to.
-      assert.deepEqual(page.window.scrolledTo, [[0, 0]]);
+      assert.deepEqual(argumentsOf(page.mocks.scrollTo), [[0, 0]]);
       page.type('x');
       await until(hasEnded(page), 'the ending');
     };
@@ -336,7 +330,7 @@ describe('start_page.mjs', () => {
     const registration = standInRegistration({ active: standInWorker('activated'), waiting });
     const page = visit(t, '', {
       site: true,
-      window: { navigator: { serviceWorker: standInContainer(registration) } },
+      serviceWorker: standInContainer(registration),
     });
     await until(() => !page.element('update').hidden, 'the offer');
     page.element('update-start').click();
