@@ -28,8 +28,11 @@ const isEntry = (entry) =>
   Number.isSafeInteger(entry.made) &&
   entry.made >= 0;
 
-// The list on storage: the newest LIMIT characters, and the starred ones beyond them.
-export function openKeptList(storage, { limit = 50 } = {}) {
+// How many of the newest characters the list keeps; a starred one stays past them.
+export const KEPT_LIMIT = 50;
+
+// The list on storage: the newest KEPT_LIMIT characters, and the starred ones beyond them.
+export function openKeptList(storage) {
   let list = [];
   // Whether changes go to storage; once not, the list lasts the session.
   let kept = true;
@@ -110,7 +113,7 @@ export function openKeptList(storage, { limit = 50 } = {}) {
       change(() => {
         const starred = list.some((entry) => entry.second === second && entry.starred);
         list = [{ second, made, starred }, ...list.filter((entry) => entry.second !== second)];
-        list = list.filter((entry, index) => index < limit || entry.starred);
+        list = list.filter((entry, index) => index < KEPT_LIMIT || entry.starred);
       });
     },
     star(second, starred) {

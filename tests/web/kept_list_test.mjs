@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { Storage } from 'happy-dom';
 import { LAST_SECOND } from '../../app/shared/replay_clock.mjs';
-import { KEPT_NOTES, openKeptList } from '../../app/web/kept_list.mjs';
+import { KEPT_LIMIT, KEPT_NOTES, openKeptList } from '../../app/web/kept_list.mjs';
 import { failingStorage } from './stand_ins.mjs';
 
 // The storage format's one key, which every release reads.
@@ -39,19 +39,24 @@ describe('kept_list main paths', () => {
     assert.equal(list.note, '');
   });
 
-  test('past the limit only unstarred ones fall off the end, and only when one is added', () => {
-    const list = openKeptList(new Storage(), { limit: 3 });
-    for (const second of ['1', '2', '3']) {
-      list.add(second, 10);
+  test('past its 50 only unstarred ones fall off the end, and only when one is added', () => {
+    assert.equal(KEPT_LIMIT, 50);
+    const list = openKeptList(new Storage());
+    // The seconds from one down to another, as the list gives them, newest first.
+    const down = (from, to) =>
+      Array.from({ length: from - to + 1 }, (unused, at) => `${from - at}`);
+    for (let second = 1; second <= KEPT_LIMIT; ++second) {
+      list.add(String(second), 10);
     }
+    assert.deepEqual(seconds(list), down(KEPT_LIMIT, 1));
     list.star('1', true);
-    list.add('4', 10);
-    list.add('5', 10);
-    assert.deepEqual(seconds(list), ['5', '4', '3', '1']);
+    list.add('51', 10);
+    list.add('52', 10);
+    assert.deepEqual(seconds(list), [...down(52, 3), '1']);
     list.star('1', false);
-    assert.deepEqual(seconds(list), ['5', '4', '3', '1']);
-    list.add('6', 10);
-    assert.deepEqual(seconds(list), ['6', '5', '4']);
+    assert.deepEqual(seconds(list), [...down(52, 3), '1']);
+    list.add('53', 10);
+    assert.deepEqual(seconds(list), down(53, 4));
   });
 
   test('a star is set and taken off, and a second not in the list changes nothing', () => {
