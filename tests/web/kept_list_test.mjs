@@ -1,7 +1,8 @@
 // The page's list of kept characters under Node, on happy-dom's storage and on storage that
-// fails on purpose: seconds newest first, each once, starred ones kept past the limit, every
-// change kept at once, and storage that refuses, fills up or holds what this release can't read,
-// with the list lasting the session and nothing else lost.
+// fails on purpose: seconds newest first, each once and exact past the integers that a number
+// holds, starred ones kept past the limit, every change kept at once, and storage that refuses,
+// fills up or holds what this release can't read, with the list lasting the session and nothing
+// else lost.
 // Usage: node kept_list_test.mjs
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
@@ -57,6 +58,21 @@ describe('kept_list main paths', () => {
     assert.deepEqual(seconds(list), [...down(52, 3), '1']);
     list.add('53', 10);
     assert.deepEqual(seconds(list), down(53, 4));
+  });
+
+  test('seconds past the integers that a number holds stay exact, each starred alone', () => {
+    // 2^53 and the second after it, which a number can't tell apart.
+    const storage = new Storage();
+    const list = openKeptList(storage);
+    list.add(9007199254740992n, 10);
+    list.add('9007199254740993', 20);
+    list.star('9007199254740993', true);
+    list.star(9007199254740992n, true);
+    list.star('9007199254740992', false);
+    const kept = [entry('9007199254740993', 20, true), entry('9007199254740992', 10)];
+    assert.deepEqual(list.entries(), kept);
+    assert.equal(storage.getItem(KEY), stored(kept));
+    assert.deepEqual(openKeptList(storage).entries(), kept);
   });
 
   test('a star is set and taken off, and a second not in the list changes nothing', () => {

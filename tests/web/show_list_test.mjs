@@ -1,8 +1,9 @@
 // The page's list of the characters made here under Node, on the page's own elements in
 // happy-dom's window and its storage, with the page's own Asyncified module: each entry drawn
 // with its star, its character's first line, its link and its time, newest first; the starred
-// ones copied, printed and downloaded as one text; Clear and the notes of what isn't kept; a
-// drawing that a newer one has passed, and a change from another tab.
+// ones copied, printed and downloaded as one text; seconds past the integers that a number holds
+// kept exact; Clear and the notes of what isn't kept; a drawing that a newer one has passed, and
+// a change from another tab.
 // Usage: node show_list_test.mjs PAGE_MODULE
 import assert from 'node:assert/strict';
 import { resolveObjectURL } from 'node:buffer';
@@ -16,8 +17,17 @@ import { blockSiteData, pageWindow, until } from './stand_ins.mjs';
 
 const module = new WebAssembly.Module(readFileSync(process.argv[2]));
 const ADDRESS = 'https://quillmoor.test/play/?second=1';
-// Three seconds, and when each was made: 2026-12-21 12:00:00, 2026-12-21 12:00:04, and the epoch.
-const MADE = { 1797854400: 1797854400500, 1797854404: 1797854404500, 0: 1797854410000 };
+// 2^53 and the second after it, which a number can't tell apart.
+const TWO_TO_53 = '9007199254740992';
+const PAST_TWO_TO_53 = '9007199254740993';
+// Seconds, and when each was made: 2026-12-21 12:00:00 and 12:00:04, and the epoch's at 12:00:10.
+const MADE = {
+  1797854400: 1797854400500,
+  1797854404: 1797854404500,
+  0: 1797854410000,
+  [TWO_TO_53]: 1797854401000,
+  [PAST_TWO_TO_53]: 1797854402000,
+};
 // What a screen reader hears of a control, a moment after it acts.
 const SAID_AFTER_MS = 100;
 
@@ -148,6 +158,28 @@ describe('show_list.mjs', () => {
     assert.deepEqual(starredTools(list), NO_STARRED_TOOLS);
     assert.equal(download.hasAttribute('href'), false);
     assert.equal(resolveObjectURL(bothFile), undefined, 'the last file is let go');
+  });
+
+  test('a second past the integers that a number holds is drawn, linked and starred exact', async (t) => {
+    const list = await listKeeping(t, [TWO_TO_53, PAST_TWO_TO_53]);
+    assert.deepEqual(drawnEntries(list), [await entryOf(PAST_TWO_TO_53), await entryOf(TWO_TO_53)]);
+    const stored = () =>
+      openKeptList(list.window.localStorage)
+        .entries()
+        .map(({ second, starred }) => [second, starred]);
+    list.stars()[0].click();
+    await until(() => list.drawn() && starredCount(list) === 1, 'the star');
+    assert.deepEqual(stored(), [
+      [PAST_TWO_TO_53, true],
+      [TWO_TO_53, false],
+    ]);
+    assert.equal(await fileText(list), await keptTextOf(PAST_TWO_TO_53));
+    list.stars()[0].click();
+    await until(() => list.drawn() && starredCount(list) === 0, 'the star taken off');
+    assert.deepEqual(stored(), [
+      [PAST_TWO_TO_53, false],
+      [TWO_TO_53, false],
+    ]);
   });
 
   test('a pressed star keeps the focus as the list draws again, and no other star takes it', async (t) => {

@@ -136,11 +136,13 @@ describe('start_page.mjs', () => {
   });
 
   test('a held second: its note, its run, its address, its entry in the list', async (t) => {
-    // 2026-12-21 12:00:00, the epoch, and the last second of a signed 64-bit time, whose
-    // nanoseconds are past the range of WASI's clock; among other fields of the query.
+    // 2026-12-21 12:00:00, the epoch, the second after 2^53, which a number can't hold, and the
+    // last second of a signed 64-bit time, whose nanoseconds are past the range of WASI's clock;
+    // among other fields of the query.
     for (const [query, second] of [
       ['?second=1797854404', 1797854404n],
       ['?second=0', 0n],
+      ['?second=9007199254740993', 9007199254740993n],
       ['?second=9223372036854775807', 9223372036854775807n],
       ['?from=list&second=12', 12n],
     ]) {
