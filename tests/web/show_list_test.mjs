@@ -1,10 +1,12 @@
 // The page's list of the characters made here under Node, on the page's own elements in
 // happy-dom's window and its storage, with the page's own Asyncified module: each entry drawn
-// with its star, its character's first line, its link and its time, newest first; the starred
-// ones copied, printed and downloaded as one text; seconds past the integers that a number holds
-// kept exact; Clear and the notes of what isn't kept; a drawing that a newer one has passed, and
-// a change from another tab.
-// Usage: node show_list_test.mjs PAGE_MODULE
+// with its star, its character's first line, its link and its time in the device's zone, newest
+// first; the starred ones copied, printed and downloaded as one text; seconds past the integers
+// that a number holds kept exact; Clear and the notes of what isn't kept; a drawing that a newer
+// one has passed, and a change from another tab. CTest runs it in more than one zone, one of
+// them with an offset of no whole hours, so that a time shown in another zone than the device's
+// fails.
+// Usage: TZ=ZONE node show_list_test.mjs PAGE_MODULE
 import assert from 'node:assert/strict';
 import { resolveObjectURL } from 'node:buffer';
 import { readFileSync } from 'node:fs';
@@ -17,14 +19,21 @@ import { blockSiteData, pageWindow, until } from './stand_ins.mjs';
 
 const module = new WebAssembly.Module(readFileSync(process.argv[2]));
 const ADDRESS = 'https://quillmoor.test/play/?second=1';
+// The device's zone, in which the entries show their times. Node takes an unknown TZ for UTC,
+// which would let the run pass as if in UTC.
+const ZONE = Intl.DateTimeFormat().resolvedOptions().timeZone;
+if (process.env.TZ !== undefined && ZONE !== process.env.TZ) {
+  throw new Error(`Node knows no time zone ${process.env.TZ}`);
+}
 // 2^53 and the second after it, which a number can't tell apart.
 const TWO_TO_53 = '9007199254740992';
 const PAST_TWO_TO_53 = '9007199254740993';
-// Seconds, and when each was made: 2026-12-21 12:00:00 and 12:00:04, and the epoch's at 12:00:10.
+// Seconds, and when each was made: 2026-12-21 12:00:00 and 12:00:04, and the epoch's at
+// 2026-12-22 01:00:00, a day before it in the Americas.
 const MADE = {
   1797854400: 1797854400500,
   1797854404: 1797854404500,
-  0: 1797854410000,
+  0: 1797901200000,
   [TWO_TO_53]: 1797854401000,
   [PAST_TWO_TO_53]: 1797854402000,
 };
@@ -87,10 +96,15 @@ const entryOf = async (second, starred = false) => ({
   pressed: String(starred),
   text: (await characterAt(module, second)).split('\n')[0],
   href: `?second=${second}`,
-  // The time in short, so that an entry stays two lines tall on a phone.
+  // The instant, and the time in short in the device's zone, so that an entry stays two lines
+  // tall on a phone.
   made: [
     new Date(MADE[second]).toISOString(),
-    new Date(MADE[second]).toLocaleString([], { dateStyle: 'short', timeStyle: 'short' }),
+    new Date(MADE[second]).toLocaleString([], {
+      dateStyle: 'short',
+      timeStyle: 'short',
+      timeZone: ZONE,
+    }),
   ],
 });
 
