@@ -3,7 +3,6 @@
 // bytes from the network, never as a redirect or an older release's copy, and a release touches
 // no cache but its own scope's older ones.
 import assert from 'node:assert/strict';
-import { createHash } from 'node:crypto';
 import { extname } from 'node:path';
 import { describe, test } from 'node:test';
 import {
@@ -16,81 +15,27 @@ import {
   START_NEW_RELEASE,
 } from '../../app/web/release_cache.mjs';
 import { CACHED_FILES, PAGE, SITE_FILES } from '../../app/web/site_files.mjs';
+import {
+  cacheStorage,
+  digestsOf,
+  fetched,
+  hung,
+  network,
+  releaseBytes,
+  siteHost,
+  unreachable,
+} from './worker_stand_ins.mjs';
 
 const SCOPE = 'https://games.example/tables/quillmoor/';
 const RELEASE = 'r1';
-// Each cached file's bytes in a release, as the host serves them, and their digests.
-const bytesOf = (release) =>
-  Object.fromEntries(
-    CACHED_FILES.map((entry) => [entry.url, `${release}'s bytes of ${entry.file}`]),
-  );
-const digestsOf = (bytes) =>
-  Object.fromEntries(
-    Object.entries(bytes).map(([url, text]) => [
-      url,
-      createHash('sha256').update(text).digest('hex'),
-    ]),
-  );
-const BYTES = bytesOf(RELEASE);
+const BYTES = releaseBytes(RELEASE);
 const DIGESTS = digestsOf(BYTES);
 const at = (path) => new URL(path, SCOPE).href;
-
-// A Response as fetch gives it, with the URL it came from and whether it was redirected.
-function fetched(body, { status = 200, url, redirected = false, type = 'text/html' } = {}) {
-  const response = new Response(body, { status, headers: { 'content-type': type } });
-  Object.defineProperty(response, 'url', { value: url });
-  Object.defineProperty(response, 'redirected', { value: redirected });
-  return response;
-}
-
-// A host by what it answers at each URL: a function of the URL giving a Response or a promise.
-// The host that serves a release's files as they are, under both of the page's URLs.
-const hostOf = (bytes) => (url) => {
-  const path = url === SCOPE ? PAGE.url : url.slice(SCOPE.length);
-  const file = CACHED_FILES.find((entry) => entry.url === (path === PAGE.file ? PAGE.url : path));
-  return file === undefined
-    ? fetched('not found', { status: 404, url })
-    : fetched(bytes[file.url], { url });
-};
+const hostOf = (bytes) => siteHost(SCOPE, bytes);
 const SITE_HOST = hostOf(BYTES);
-const NEVER = () => new Promise(() => {});
-
-function network(host) {
-  const asked = [];
-  const fetch = async (request) => {
-    asked.push(request.url);
-    return host(request.url, request);
-  };
-  return { fetch, asked };
-}
-
-// CacheStorage and its caches, keyed by URL as a browser's are for GET requests.
-function cacheStorage(names = []) {
-  const caches = new Map(names.map((name) => [name, new Map()]));
-  const open = async (name) => {
-    if (!caches.has(name)) {
-      caches.set(name, new Map());
-    }
-    const entries = caches.get(name);
-    return {
-      put: async (key, response) => {
-        entries.set(typeof key === 'string' ? key : key.url, response);
-      },
-      match: async (key) => entries.get(typeof key === 'string' ? key : key.url)?.clone(),
-    };
-  };
-  return {
-    open,
-    keys: async () => [...caches.keys()],
-    delete: async (name) => caches.delete(name),
-    has: async (name) => caches.has(name),
-    entries: (name) => caches.get(name),
-  };
-}
 
 function siteOn(host, caches = cacheStorage()) {
-  const { fetch, asked } = network(host);
-  return { fetch, asked, caches, scope: SCOPE, release: RELEASE, digests: DIGESTS };
+  return { ...network(host), caches, scope: SCOPE, release: RELEASE, digests: DIGESTS };
 }
 
 async function cachedSite(host = SITE_HOST) {
@@ -122,7 +67,7 @@ describe('offline cacheKey', () => {
 describe('offline cacheRelease', () => {
   test('caches every file under its URL, the page under the folder', async () => {
     const site = await cachedSite();
-    const cached = site.caches.entries(cacheName(SCOPE, RELEASE));
+    const cached = site.caches.contents(cacheName(SCOPE, RELEASE));
     assert.deepEqual([...cached.keys()].sort(), CACHED_FILES.map((entry) => at(entry.url)).sort());
     for (const entry of CACHED_FILES) {
       const response = cached.get(at(entry.url));
@@ -132,14 +77,9 @@ describe('offline cacheRelease', () => {
   });
 
   test('fetches past the HTTP cache, within the site', async () => {
-    const requests = [];
-    const site = siteOn((url, request) => {
-      requests.push(request);
-      return SITE_HOST(url);
-    });
-    await cacheRelease(site);
-    assert.ok(requests.every((request) => request.cache === 'reload'));
-    assert.ok(requests.every((request) => request.credentials === 'same-origin'));
+    const { asked } = await cachedSite();
+    assert.ok(asked.every((request) => request.cache === 'reload'));
+    assert.ok(asked.every((request) => request.credentials === 'same-origin'));
   });
 
   // Each host caches the page, from whichever of its URLs answers.
@@ -166,7 +106,7 @@ describe('offline cacheRelease', () => {
   for (const [what, host] of hosts) {
     test(`${what}: the page is cached, not as a redirect`, async () => {
       const site = await cachedSite(host);
-      const page = await site.caches.entries(cacheName(SCOPE, RELEASE)).get(SCOPE);
+      const page = await site.caches.contents(cacheName(SCOPE, RELEASE)).get(SCOPE);
       assert.equal(page.redirected, false);
       assert.equal(await page.clone().text(), BYTES[PAGE.url]);
     });
@@ -174,7 +114,7 @@ describe('offline cacheRelease', () => {
 
   // What stops a release from being cached, and what the reason must say.
   const faults = [
-    ['an unreachable host', () => Promise.reject(new TypeError('Failed to fetch')), /reached/],
+    ['an unreachable host', unreachable, /reached/],
     ['a 500', (url) => fetched('oops', { status: 500, url }), /answered 500/],
     [
       'a missing icon',
@@ -206,8 +146,8 @@ describe('offline answer', () => {
   // Whatever the network does once the release is cached, the cached app answers, and the network
   // isn't asked.
   const networks = [
-    ['unreachable', () => Promise.reject(new TypeError('Failed to fetch'))],
-    ['hung', NEVER],
+    ['unreachable', unreachable],
+    ['hung', hung],
     ['a 500', (url) => fetched('oops', { status: 500, url })],
     ['a 404', (url) => fetched('gone', { status: 404, url })],
     ["a portal's 200 page", (url) => fetched('<h1>Log in</h1>', { url })],
@@ -240,7 +180,10 @@ describe('offline answer', () => {
     assert.equal(await response.text(), BYTES['quillmoor.svg']);
     assert.equal(cachedAgain, 1);
     // The request goes as the page made it, so a navigation's redirect stays the browser's to follow.
-    assert.deepEqual(site.asked, [request.url]);
+    assert.deepEqual(
+      site.asked.map((asked) => asked.url),
+      [request.url],
+    );
   });
 });
 
@@ -262,14 +205,17 @@ describe('offline dropOlderReleases', () => {
 describe('offline a new release', () => {
   test('is fetched whole beside the older, which answers until it activates', async () => {
     const older = await cachedSite();
-    const newBytes = bytesOf('r2');
+    const newBytes = releaseBytes('r2');
     const newer = {
       ...siteOn(hostOf(newBytes), older.caches),
       release: 'r2',
       digests: digestsOf(newBytes),
     };
     await cacheRelease(newer);
-    assert.deepEqual(newer.asked.sort(), CACHED_FILES.map((entry) => at(entry.url)).sort());
+    assert.deepEqual(
+      newer.asked.map((request) => request.url).sort(),
+      CACHED_FILES.map((entry) => at(entry.url)).sort(),
+    );
     const request = { method: 'GET', url: SCOPE, mode: 'navigate' };
     const pageOf = async (site) =>
       (await answerFromCache(request, SCOPE, site, () => assert.fail('cached again'))).text();
