@@ -45,25 +45,62 @@ async function cachedSite(host = SITE_HOST) {
 }
 
 describe('offline cacheKey', () => {
-  const cases = [
-    ['the start URL', SCOPE, at('./')],
-    ['a replay link', at('./?second=4240408716'), at('./')],
-    ['index.html with a replay', at('index.html?second=7#x'), at('./')],
-    ['the manifest', at('quillmoor.webmanifest'), at('quillmoor.webmanifest')],
-    ['a cached file with a query', at('quillmoor.svg?v=2'), null],
-    ['another page of the scope', at('notes/'), null],
-    ['another site under a root install', 'https://games.example/blog/', null],
-    ['the worker itself', at('service-worker.js'), null],
-    ['another origin', 'https://elsewhere.example/tables/quillmoor/', null],
-    ['a folder beside the scope', 'https://games.example/tables/quillmoor2/', null],
+  // The site's own URLs, relative to the scope, with the key that each answer is cached under, and
+  // other URLs of the scope, which go to the network.
+  const OWN = [
+    ['the start URL', './', './'],
+    ['the page by its name', 'index.html', './'],
+    ['a replay link', './?second=4240408716', './'],
+    ['index.html with a replay and a hash', 'index.html?second=7#x', './'],
+    ['the page with a hash', './#top', './'],
+    ...CACHED_FILES.filter((entry) => entry !== PAGE).map((entry) => [
+      entry.file,
+      entry.url,
+      entry.url,
+    ]),
+    ['an icon with a hash', 'quillmoor.svg#x', 'quillmoor.svg'],
   ];
-  for (const [what, url, key] of cases) {
-    test(what, () => assert.equal(cacheKey({ method: 'GET', url }, SCOPE), key));
+  const NOT_OWN = [
+    ['a cached file with a query', 'quillmoor.svg?v=2'],
+    ['a name that only starts like one of ours', 'quillmoor.svg.gz'],
+    ['the start of one of our names', 'quillmoor'],
+    ['one of our names in a folder of the scope', 'icons/quillmoor.svg'],
+    ['another page of the scope', 'notes/'],
+    ['the worker itself', 'service-worker.js'],
+  ];
+  // In a folder of its origin and at its root: the one scope's URLs aren't the other's, nor those
+  // of another origin or of a folder beside the scope.
+  const SCOPES = [SCOPE, 'https://games.example/'];
+  for (const scope of SCOPES) {
+    const within = (path) => new URL(path, scope).href;
+    const elsewhere = [
+      ...SCOPES.filter((other) => other !== scope),
+      scope.replace('games.example', 'elsewhere.example'),
+      ...(new URL(scope).pathname === '/' ? [] : [scope.replace(/\/$/, '2/')]),
+    ];
+    describe(`under ${scope}`, () => {
+      for (const [what, path, key] of OWN) {
+        test(what, () => {
+          assert.equal(cacheKey({ method: 'GET', url: within(path) }, scope), within(key));
+          for (const base of elsewhere) {
+            const url = new URL(path, base).href;
+            assert.equal(cacheKey({ method: 'GET', url }, scope), null, url);
+          }
+        });
+      }
+      for (const [what, path] of NOT_OWN) {
+        test(what, () => assert.equal(cacheKey({ method: 'GET', url: within(path) }, scope), null));
+      }
+    });
   }
-  test('only GET is answered', () =>
-    assert.equal(cacheKey({ method: 'POST', url: SCOPE }, SCOPE), null));
+  test('only GET is answered', () => {
+    for (const method of ['HEAD', 'POST', 'PUT', 'DELETE']) {
+      for (const path of ['./', 'quillmoor.svg']) {
+        assert.equal(cacheKey({ method, url: at(path) }, SCOPE), null, `${method} ${path}`);
+      }
+    }
+  });
 });
-
 describe('offline cacheRelease', () => {
   test('caches every file under its URL, the page under the folder', async () => {
     const site = await cachedSite();
