@@ -177,6 +177,27 @@ describe('offline cacheRelease', () => {
       assert.equal(await site.caches.has(cacheName(SCOPE, RELEASE)), false);
     });
   }
+
+  // Each file is held to its own digest: an older release's copy of any one of them, or a digest
+  // that the release lacks, keeps the whole release out.
+  const OLDER_BYTES = releaseBytes('r0');
+  for (const entry of CACHED_FILES) {
+    test(`an older ${entry.file} alone: nothing is cached, and the reason names it`, async () => {
+      const site = siteOn(hostOf({ ...BYTES, [entry.url]: OLDER_BYTES[entry.url] }));
+      // The page's reason names the last of its URLs tried.
+      const url = at(entry === PAGE ? PAGE.file : entry.url).replaceAll('.', '\\.');
+      await assert.rejects(
+        cacheRelease(site),
+        new RegExp(`offline: ${url}: [^;]*other bytes[^;]*$`),
+      );
+      assert.equal(await site.caches.has(cacheName(SCOPE, RELEASE)), false);
+    });
+  }
+  test('digests of the page alone: nothing is cached', async () => {
+    const site = { ...siteOn(SITE_HOST), digests: { [PAGE.url]: DIGESTS[PAGE.url] } };
+    await assert.rejects(cacheRelease(site), /other bytes/);
+    assert.equal(await site.caches.has(cacheName(SCOPE, RELEASE)), false);
+  });
 });
 
 describe('offline answer', () => {
