@@ -225,24 +225,34 @@ describe('offline answer', () => {
     });
   }
 
-  test('a missing copy: the network answers, and the release is cached again', async () => {
-    const site = siteOn(SITE_HOST);
-    const request = { method: 'GET', url: at('quillmoor.svg'), mode: 'no-cors' };
-    let cachedAgain = 0;
-    const response = await answerFromCache(
-      request,
-      cacheKey(request, SCOPE),
-      site,
-      () => ++cachedAgain,
-    );
-    assert.equal(await response.text(), BYTES['quillmoor.svg']);
-    assert.equal(cachedAgain, 1);
-    // The request goes as the page made it, so a navigation's redirect stays the browser's to follow.
-    assert.deepEqual(
-      site.asked.map((asked) => asked.url),
-      [request.url],
-    );
-  });
+  // Where the copy is gone, the network is asked the very request that the page made, with its
+  // mode and headers, so a navigation's redirect stays the browser's to follow, and its answer or
+  // its failure is the page's, as with no worker; whichever, the release is cached again, once.
+  const gone = [
+    ['answers', SITE_HOST, 200],
+    ['answers a 404', (url) => fetched('gone', { status: 404, url }), 404],
+    ['is unreachable', unreachable, 'Failed to fetch'],
+  ];
+  for (const [what, host, outcome] of gone) {
+    test(`a missing copy, and the network ${what}`, async () => {
+      const site = siteOn(host);
+      const request = new Request(at('quillmoor.svg'), {
+        mode: 'no-cors',
+        headers: { accept: 'image/svg+xml' },
+      });
+      let cachedAgain = 0;
+      const answered = await answerFromCache(request, at('quillmoor.svg'), site, () => {
+        cachedAgain += 1;
+      }).then(
+        (response) => response.status,
+        (failure) => failure.message,
+      );
+      assert.equal(answered, outcome);
+      assert.equal(cachedAgain, 1);
+      assert.equal(site.asked.length, 1);
+      assert.equal(site.asked[0], request);
+    });
+  }
 });
 
 describe('offline dropOlderReleases', () => {

@@ -121,7 +121,7 @@ describe('worker_events.mjs', () => {
     self.asked.length = 0;
     const page = dispatched(self, 'fetch', { request: new Request(`${SCOPE}?second=7`) });
     assert.equal(await (await page.answered[0]).text(), BYTES['./']);
-    const elsewhere = dispatched(self, 'fetch', { request: new Request(`${SCOPE}notes.txt`) });
+    const elsewhere = dispatched(self, 'fetch', { request: new Request(`${SCOPE}notes/`) });
     assert.deepEqual([elsewhere.answered, elsewhere.held, self.did, self.asked], [[], [], [], []]);
   });
 
@@ -136,6 +136,8 @@ describe('worker_events.mjs', () => {
       BYTES[MANIFEST.url],
       BYTES[MANIFEST.url],
     ]);
+    // The network is asked each page's own request, as with no worker.
+    assert.ok([first, second].every((event) => self.asked.includes(event.request)));
     assert.equal(first.held.length, 1);
     assert.deepEqual(second.held, first.held, 'both fetches wait for the one caching');
     await first.held[0];
