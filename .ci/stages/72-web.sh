@@ -39,7 +39,7 @@ stage_web() {
   # comment marks equivalent.
   local mutation=build/web/mutation
   mkdir -p "$mutation"
-  cp tests/web/mutation.json "$mutation/incremental.json"
+  cp tests/web/stryker-incremental.json "$mutation/incremental.json"
   node_modules/.bin/stryker run --incrementalFile "$mutation/incremental.json" --concurrency 2 --allowConsoleColors false \
     --reporters clear-text,html,json
 
