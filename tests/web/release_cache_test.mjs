@@ -101,6 +101,7 @@ describe('offline cacheKey', () => {
     }
   });
 });
+
 describe('offline cacheRelease', () => {
   test('caches every file under its URL, the page under the folder', async () => {
     const site = await cachedSite();
