@@ -92,8 +92,10 @@ export default {
   ignorePatterns: ['/*', '!/app', '!/tests'],
   tempDirName: TEMPORARY,
   concurrency: 4,
+  // The last full run's results (npm run mutate), from which a run tries again only the mutants
+  // whose code or tests have changed; Stryker's name for the file, beside the tests it records.
   incremental: true,
-  incrementalFile: 'tests/web/mutation.json',
+  incrementalFile: 'tests/web/stryker-incremental.json',
   // Any mutant that no test kills, and that no comment marks equivalent, fails the run.
   thresholds: { high: 100, low: 100, break: 100 },
   reporters: ['clear-text', 'progress', 'html', 'json'],

@@ -85,6 +85,19 @@ set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageOwnership.cmake)
 # (SourceArchiveTarget.cmake).
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/out/")
+# What .gitattributes keeps out of the release's source archive (export-ignore) stays out of it too.
+if(git_lists_files)
+  execute_process(
+    COMMAND ${GIT_PROGRAM} -C ${PROJECT_SOURCE_DIR} ls-files -- ":(attr:export-ignore)"
+    OUTPUT_VARIABLE not_exported OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\n" ";" not_exported "${not_exported}")
+  foreach(path ${not_exported})
+    # Each character that a regular expression reads apart, escaped once for the expression and
+    # once for the configuration file that CPack reads it from.
+    string(REGEX REPLACE "([][.+*?^$(){}|\\])" "\\\\\\\\\\1" path "${path}")
+    list(APPEND CPACK_SOURCE_IGNORE_FILES "/${path}$")
+  endforeach()
+endif()
 
 # The archives are packed again by PackageOwnership.cmake with the tools that the build found.
 set(CPACK_QUILLMOOR_TAR ${QUILLMOOR_TAR})

@@ -1,8 +1,9 @@
-# Packs the files that git tracks into ARCHIVE (a .tar.gz) under one folder PREFIX, byte for byte
-# the same from any checkout of the same tree: every entry owned by 0/0, the mode that git
-# records (644, or 755 for a program), the release's time (or SOURCE_DATE_EPOCH), the entries in
-# byte order of their names, and a gzip header with no name and no time. Writes ARCHIVE.sha256
-# beside it, in the form of the packages' checksum files.
+# Packs the files that git tracks, but those that .gitattributes marks export-ignore, as git archive
+# leaves them out, into ARCHIVE (a .tar.gz) under one folder PREFIX, byte for byte the same from
+# any checkout of the same tree: every entry owned by 0/0, the mode that git records (644, or 755
+# for a program), the release's time (or SOURCE_DATE_EPOCH), the entries in byte order of their
+# names, and a gzip header with no name and no time. Writes ARCHIVE.sha256 beside it, in the form
+# of the packages' checksum files.
 # Usage: cmake -DSOURCE_DIR=... -DARCHIVE=... -DPREFIX=... -DRELEASE_EPOCH=... -DGIT=... -DTAR=...
 #              -DGZIP=... -P SourceArchive.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -14,7 +15,7 @@ else()
 endif()
 
 execute_process(
-  COMMAND ${GIT} -C ${SOURCE_DIR} ls-files --cached
+  COMMAND ${GIT} -C ${SOURCE_DIR} ls-files --cached -- ":(exclude,attr:export-ignore)"
   OUTPUT_VARIABLE tracked
   RESULT_VARIABLE failed)
 if(failed)

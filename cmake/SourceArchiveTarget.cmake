@@ -1,6 +1,6 @@
-# The release's source archive: the files that git tracks, under quillmoor-VERSION/, owned by
-# root, with the modes that git records and the release's time, in a fixed order, so that any
-# builder makes the same bytes. Outside a git checkout (in an unpacked source archive) there is
+# The release's source archive: the files that git tracks and exports, under quillmoor-VERSION/,
+# owned by root, with the modes that git records and the release's time, in a fixed order, so that
+# any builder makes the same bytes. Outside a git checkout (in an unpacked source archive) there is
 # no list of tracked files, and no source archive to make.
 find_program(GIT_PROGRAM git)
 # git refuses to read a checkout that another user owns (as in a CI container whose checkout and

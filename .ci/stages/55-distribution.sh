@@ -9,11 +9,12 @@ stage_distribution() {
   local archive listed tracked
   archive=$(make_source_archive)
   listed=$(tar -tzf "$archive" | sed 's#^[^/]*/##')
-  tracked=$(git ls-files | LC_ALL=C sort)
-  [ "$listed" = "$tracked" ] || fault "$archive does not hold exactly the tracked files"
+  tracked=$(git ls-files -- ':(exclude,attr:export-ignore)' | LC_ALL=C sort)
+  [ "$listed" = "$tracked" ] ||
+    fault "$archive does not hold exactly the tracked files that .gitattributes doesn't mark export-ignore"
   tar -tvzf "$archive" | awk '$2 != "0/0" { bad = 1 } END { exit bad }' ||
     fault "$archive has entries not owned by 0/0"
-  echo "$archive holds the $(wc -l <<<"$tracked") tracked files, owned by 0/0"
+  echo "$archive holds the $(wc -l <<<"$tracked") tracked files that git exports, owned by 0/0"
 
   local dist=$work/distribution
   rm -rf "$dist"

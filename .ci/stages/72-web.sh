@@ -34,13 +34,11 @@ stage_web() {
     "$(wc -c <"$site") bytes; their tests ran in every engine"
 
   step "the hosts' mutants, tried again where their code or their tests have changed"
-  # The tree's incremental file holds the last full run's results (npm run mutate), and is read
-  # from a copy, which Stryker writes back. The run fails on any mutant that no test kills and no
-  # comment marks equivalent.
-  local mutation=build/web/mutation
-  mkdir -p "$mutation"
-  cp tests/web/mutation.json "$mutation/incremental.json"
-  node_modules/.bin/stryker run --incrementalFile "$mutation/incremental.json" --concurrency 2 --allowConsoleColors false \
+  # The tree's incremental file holds the last full run's results (npm run mutate); the run reads
+  # a copy in the build, which Stryker writes back, where a test whose stand-ins or other files
+  # have changed counts as changed. It fails on any mutant that no test kills and no comment marks
+  # equivalent.
+  node tools/mutate.mjs --changed --concurrency 2 --allowConsoleColors false \
     --reporters clear-text,html,json
 
   step "the npm package, installed, run and uninstalled as a user does it"

@@ -3,7 +3,6 @@
 // bytes from the network, never as a redirect or an older release's copy, and a release touches
 // no cache but its own scope's older ones.
 import assert from 'node:assert/strict';
-import { createHash } from 'node:crypto';
 import { extname } from 'node:path';
 import { describe, test } from 'node:test';
 import {
@@ -16,81 +15,27 @@ import {
   START_NEW_RELEASE,
 } from '../../app/web/release_cache.mjs';
 import { CACHED_FILES, PAGE, SITE_FILES } from '../../app/web/site_files.mjs';
+import {
+  cacheStorage,
+  digestsOf,
+  fetched,
+  hung,
+  network,
+  releaseBytes,
+  siteHost,
+  unreachable,
+} from './worker_stand_ins.mjs';
 
 const SCOPE = 'https://games.example/tables/quillmoor/';
 const RELEASE = 'r1';
-// Each cached file's bytes in a release, as the host serves them, and their digests.
-const bytesOf = (release) =>
-  Object.fromEntries(
-    CACHED_FILES.map((entry) => [entry.url, `${release}'s bytes of ${entry.file}`]),
-  );
-const digestsOf = (bytes) =>
-  Object.fromEntries(
-    Object.entries(bytes).map(([url, text]) => [
-      url,
-      createHash('sha256').update(text).digest('hex'),
-    ]),
-  );
-const BYTES = bytesOf(RELEASE);
+const BYTES = releaseBytes(RELEASE);
 const DIGESTS = digestsOf(BYTES);
 const at = (path) => new URL(path, SCOPE).href;
-
-// A Response as fetch gives it, with the URL it came from and whether it was redirected.
-function fetched(body, { status = 200, url, redirected = false, type = 'text/html' } = {}) {
-  const response = new Response(body, { status, headers: { 'content-type': type } });
-  Object.defineProperty(response, 'url', { value: url });
-  Object.defineProperty(response, 'redirected', { value: redirected });
-  return response;
-}
-
-// A host by what it answers at each URL: a function of the URL giving a Response or a promise.
-// The host that serves a release's files as they are, under both of the page's URLs.
-const hostOf = (bytes) => (url) => {
-  const path = url === SCOPE ? PAGE.url : url.slice(SCOPE.length);
-  const file = CACHED_FILES.find((entry) => entry.url === (path === PAGE.file ? PAGE.url : path));
-  return file === undefined
-    ? fetched('not found', { status: 404, url })
-    : fetched(bytes[file.url], { url });
-};
+const hostOf = (bytes) => siteHost(SCOPE, bytes);
 const SITE_HOST = hostOf(BYTES);
-const NEVER = () => new Promise(() => {});
-
-function network(host) {
-  const asked = [];
-  const fetch = async (request) => {
-    asked.push(request.url);
-    return host(request.url, request);
-  };
-  return { fetch, asked };
-}
-
-// CacheStorage and its caches, keyed by URL as a browser's are for GET requests.
-function cacheStorage(names = []) {
-  const caches = new Map(names.map((name) => [name, new Map()]));
-  const open = async (name) => {
-    if (!caches.has(name)) {
-      caches.set(name, new Map());
-    }
-    const entries = caches.get(name);
-    return {
-      put: async (key, response) => {
-        entries.set(typeof key === 'string' ? key : key.url, response);
-      },
-      match: async (key) => entries.get(typeof key === 'string' ? key : key.url)?.clone(),
-    };
-  };
-  return {
-    open,
-    keys: async () => [...caches.keys()],
-    delete: async (name) => caches.delete(name),
-    has: async (name) => caches.has(name),
-    entries: (name) => caches.get(name),
-  };
-}
 
 function siteOn(host, caches = cacheStorage()) {
-  const { fetch, asked } = network(host);
-  return { fetch, asked, caches, scope: SCOPE, release: RELEASE, digests: DIGESTS };
+  return { ...network(host), caches, scope: SCOPE, release: RELEASE, digests: DIGESTS };
 }
 
 async function cachedSite(host = SITE_HOST) {
@@ -100,29 +45,67 @@ async function cachedSite(host = SITE_HOST) {
 }
 
 describe('offline cacheKey', () => {
-  const cases = [
-    ['the start URL', SCOPE, at('./')],
-    ['a replay link', at('./?second=4240408716'), at('./')],
-    ['index.html with a replay', at('index.html?second=7#x'), at('./')],
-    ['the manifest', at('quillmoor.webmanifest'), at('quillmoor.webmanifest')],
-    ['a cached file with a query', at('quillmoor.svg?v=2'), null],
-    ['another page of the scope', at('notes/'), null],
-    ['another site under a root install', 'https://games.example/blog/', null],
-    ['the worker itself', at('service-worker.js'), null],
-    ['another origin', 'https://elsewhere.example/tables/quillmoor/', null],
-    ['a folder beside the scope', 'https://games.example/tables/quillmoor2/', null],
+  // The site's own URLs, relative to the scope, with the key that each answer is cached under, and
+  // other URLs of the scope, which go to the network.
+  const OWN = [
+    ['the start URL', './', './'],
+    ['the page by its name', 'index.html', './'],
+    ['a replay link', './?second=4240408716', './'],
+    ['index.html with a replay and a hash', 'index.html?second=7#x', './'],
+    ['the page with a hash', './#top', './'],
+    ...CACHED_FILES.filter((entry) => entry !== PAGE).map((entry) => [
+      entry.file,
+      entry.url,
+      entry.url,
+    ]),
+    ['an icon with a hash', 'quillmoor.svg#x', 'quillmoor.svg'],
   ];
-  for (const [what, url, key] of cases) {
-    test(what, () => assert.equal(cacheKey({ method: 'GET', url }, SCOPE), key));
+  const NOT_OWN = [
+    ['a cached file with a query', 'quillmoor.svg?v=2'],
+    ['a name that only starts like one of ours', 'quillmoor.svg.gz'],
+    ['the start of one of our names', 'quillmoor'],
+    ['one of our names in a folder of the scope', 'icons/quillmoor.svg'],
+    ['another page of the scope', 'notes/'],
+    ['the worker itself', 'service-worker.js'],
+  ];
+  // In a folder of its origin and at its root: the one scope's URLs aren't the other's, nor those
+  // of another origin or of a folder beside the scope.
+  const SCOPES = [SCOPE, 'https://games.example/'];
+  for (const scope of SCOPES) {
+    const within = (path) => new URL(path, scope).href;
+    const elsewhere = [
+      ...SCOPES.filter((other) => other !== scope),
+      scope.replace('games.example', 'elsewhere.example'),
+      ...(new URL(scope).pathname === '/' ? [] : [scope.replace(/\/$/, '2/')]),
+    ];
+    describe(`under ${scope}`, () => {
+      for (const [what, path, key] of OWN) {
+        test(what, () => {
+          assert.equal(cacheKey({ method: 'GET', url: within(path) }, scope), within(key));
+          for (const base of elsewhere) {
+            const url = new URL(path, base).href;
+            assert.equal(cacheKey({ method: 'GET', url }, scope), null, url);
+          }
+        });
+      }
+      for (const [what, path] of NOT_OWN) {
+        test(what, () => assert.equal(cacheKey({ method: 'GET', url: within(path) }, scope), null));
+      }
+    });
   }
-  test('only GET is answered', () =>
-    assert.equal(cacheKey({ method: 'POST', url: SCOPE }, SCOPE), null));
+  test('only GET is answered', () => {
+    for (const method of ['HEAD', 'POST', 'PUT', 'DELETE']) {
+      for (const path of ['./', 'quillmoor.svg']) {
+        assert.equal(cacheKey({ method, url: at(path) }, SCOPE), null, `${method} ${path}`);
+      }
+    }
+  });
 });
 
 describe('offline cacheRelease', () => {
   test('caches every file under its URL, the page under the folder', async () => {
     const site = await cachedSite();
-    const cached = site.caches.entries(cacheName(SCOPE, RELEASE));
+    const cached = site.caches.contents(cacheName(SCOPE, RELEASE));
     assert.deepEqual([...cached.keys()].sort(), CACHED_FILES.map((entry) => at(entry.url)).sort());
     for (const entry of CACHED_FILES) {
       const response = cached.get(at(entry.url));
@@ -132,14 +115,9 @@ describe('offline cacheRelease', () => {
   });
 
   test('fetches past the HTTP cache, within the site', async () => {
-    const requests = [];
-    const site = siteOn((url, request) => {
-      requests.push(request);
-      return SITE_HOST(url);
-    });
-    await cacheRelease(site);
-    assert.ok(requests.every((request) => request.cache === 'reload'));
-    assert.ok(requests.every((request) => request.credentials === 'same-origin'));
+    const { asked } = await cachedSite();
+    assert.ok(asked.every((request) => request.cache === 'reload'));
+    assert.ok(asked.every((request) => request.credentials === 'same-origin'));
   });
 
   // Each host caches the page, from whichever of its URLs answers.
@@ -166,7 +144,7 @@ describe('offline cacheRelease', () => {
   for (const [what, host] of hosts) {
     test(`${what}: the page is cached, not as a redirect`, async () => {
       const site = await cachedSite(host);
-      const page = await site.caches.entries(cacheName(SCOPE, RELEASE)).get(SCOPE);
+      const page = await site.caches.contents(cacheName(SCOPE, RELEASE)).get(SCOPE);
       assert.equal(page.redirected, false);
       assert.equal(await page.clone().text(), BYTES[PAGE.url]);
     });
@@ -174,7 +152,7 @@ describe('offline cacheRelease', () => {
 
   // What stops a release from being cached, and what the reason must say.
   const faults = [
-    ['an unreachable host', () => Promise.reject(new TypeError('Failed to fetch')), /reached/],
+    ['an unreachable host', unreachable, /reached/],
     ['a 500', (url) => fetched('oops', { status: 500, url }), /answered 500/],
     [
       'a missing icon',
@@ -200,14 +178,35 @@ describe('offline cacheRelease', () => {
       assert.equal(await site.caches.has(cacheName(SCOPE, RELEASE)), false);
     });
   }
+
+  // Each file is held to its own digest: an older release's copy of any one of them, or a digest
+  // that the release lacks, keeps the whole release out.
+  const OLDER_BYTES = releaseBytes('r0');
+  for (const entry of CACHED_FILES) {
+    test(`an older ${entry.file} alone: nothing is cached, and the reason names it`, async () => {
+      const site = siteOn(hostOf({ ...BYTES, [entry.url]: OLDER_BYTES[entry.url] }));
+      // The page's reason names the last of its URLs tried.
+      const url = at(entry === PAGE ? PAGE.file : entry.url).replaceAll('.', '\\.');
+      await assert.rejects(
+        cacheRelease(site),
+        new RegExp(`offline: ${url}: [^;]*other bytes[^;]*$`),
+      );
+      assert.equal(await site.caches.has(cacheName(SCOPE, RELEASE)), false);
+    });
+  }
+  test('digests of the page alone: nothing is cached', async () => {
+    const site = { ...siteOn(SITE_HOST), digests: { [PAGE.url]: DIGESTS[PAGE.url] } };
+    await assert.rejects(cacheRelease(site), /other bytes/);
+    assert.equal(await site.caches.has(cacheName(SCOPE, RELEASE)), false);
+  });
 });
 
 describe('offline answer', () => {
   // Whatever the network does once the release is cached, the cached app answers, and the network
   // isn't asked.
   const networks = [
-    ['unreachable', () => Promise.reject(new TypeError('Failed to fetch'))],
-    ['hung', NEVER],
+    ['unreachable', unreachable],
+    ['hung', hung],
     ['a 500', (url) => fetched('oops', { status: 500, url })],
     ['a 404', (url) => fetched('gone', { status: 404, url })],
     ["a portal's 200 page", (url) => fetched('<h1>Log in</h1>', { url })],
@@ -227,21 +226,34 @@ describe('offline answer', () => {
     });
   }
 
-  test('a missing copy: the network answers, and the release is cached again', async () => {
-    const site = siteOn(SITE_HOST);
-    const request = { method: 'GET', url: at('quillmoor.svg'), mode: 'no-cors' };
-    let cachedAgain = 0;
-    const response = await answerFromCache(
-      request,
-      cacheKey(request, SCOPE),
-      site,
-      () => ++cachedAgain,
-    );
-    assert.equal(await response.text(), BYTES['quillmoor.svg']);
-    assert.equal(cachedAgain, 1);
-    // The request goes as the page made it, so a navigation's redirect stays the browser's to follow.
-    assert.deepEqual(site.asked, [request.url]);
-  });
+  // Where the copy is gone, the network is asked the very request that the page made, with its
+  // mode and headers, so a navigation's redirect stays the browser's to follow, and its answer or
+  // its failure is the page's, as with no worker; whichever, the release is cached again, once.
+  const gone = [
+    ['answers', SITE_HOST, 200],
+    ['answers a 404', (url) => fetched('gone', { status: 404, url }), 404],
+    ['is unreachable', unreachable, 'Failed to fetch'],
+  ];
+  for (const [what, host, outcome] of gone) {
+    test(`a missing copy, and the network ${what}`, async () => {
+      const site = siteOn(host);
+      const request = new Request(at('quillmoor.svg'), {
+        mode: 'no-cors',
+        headers: { accept: 'image/svg+xml' },
+      });
+      let cachedAgain = 0;
+      const answered = await answerFromCache(request, at('quillmoor.svg'), site, () => {
+        cachedAgain += 1;
+      }).then(
+        (response) => response.status,
+        (failure) => failure.message,
+      );
+      assert.equal(answered, outcome);
+      assert.equal(cachedAgain, 1);
+      assert.equal(site.asked.length, 1);
+      assert.equal(site.asked[0], request);
+    });
+  }
 });
 
 describe('offline dropOlderReleases', () => {
@@ -262,14 +274,17 @@ describe('offline dropOlderReleases', () => {
 describe('offline a new release', () => {
   test('is fetched whole beside the older, which answers until it activates', async () => {
     const older = await cachedSite();
-    const newBytes = bytesOf('r2');
+    const newBytes = releaseBytes('r2');
     const newer = {
       ...siteOn(hostOf(newBytes), older.caches),
       release: 'r2',
       digests: digestsOf(newBytes),
     };
     await cacheRelease(newer);
-    assert.deepEqual(newer.asked.sort(), CACHED_FILES.map((entry) => at(entry.url)).sort());
+    assert.deepEqual(
+      newer.asked.map((request) => request.url).sort(),
+      CACHED_FILES.map((entry) => at(entry.url)).sort(),
+    );
     const request = { method: 'GET', url: SCOPE, mode: 'navigate' };
     const pageOf = async (site) =>
       (await answerFromCache(request, SCOPE, site, () => assert.fail('cached again'))).text();

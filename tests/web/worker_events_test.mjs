@@ -5,67 +5,36 @@
 // cached again once.
 // Usage: node worker_events_test.mjs
 import assert from 'node:assert/strict';
-import { createHash } from 'node:crypto';
 import { describe, test } from 'node:test';
 import { cacheName, NOT_CACHED, START_NEW_RELEASE } from '../../app/web/release_cache.mjs';
 import { CACHED_FILES, MANIFEST } from '../../app/web/site_files.mjs';
 import { wireWorker } from '../../app/web/worker_events.mjs';
+import {
+  cacheStorage,
+  digestsOf,
+  releaseBytes,
+  siteHost,
+  unreachable,
+  workerScope,
+} from './worker_stand_ins.mjs';
 
 const SCOPE = 'https://games.quillmoor.test/tables/';
 const RELEASE = 'r2';
 const OLDER = cacheName(SCOPE, 'r1');
 // Another site's folder on the same host, whose release this one leaves alone.
 const OTHER_SCOPE = cacheName(`${SCOPE}other/`, 'r1');
-const bytesOf = (url) => `the bytes of ${url}`;
-const DIGESTS = Object.fromEntries(
-  CACHED_FILES.map(({ url }) => [url, createHash('sha256').update(bytesOf(url)).digest('hex')]),
-);
+const BYTES = releaseBytes(RELEASE);
+const DIGESTS = digestsOf(BYTES);
 const at = (path) => new URL(path, SCOPE).href;
 
-// The worker's global scope: its registration's scope, its pages, the caches, and the network,
-// which serves the site's files, or fails where broken holds; what it does is cached in did.
-function standInScope({ broken = false, caches: names = [] } = {}) {
-  const self = new EventTarget();
-  const caches = new Map(names.map((name) => [name, new Map()]));
-  const did = [];
-  const pages = [0, 1].map((page) => ({
-    postMessage: (message) => did.push(['post', page, message]),
-  }));
-  return Object.assign(self, {
-    did,
-    caches: {
-      async open(name) {
-        const entries = caches.get(name) ?? caches.set(name, new Map()).get(name);
-        return {
-          put: async (key, response) => entries.set(key, response),
-          match: async (key) => entries.get(key)?.clone(),
-        };
-      },
-      keys: async () => [...caches.keys()],
-      delete: async (name) => caches.delete(name),
-      entries: (name) => [...(caches.get(name)?.keys() ?? [])],
-    },
-    registration: { scope: SCOPE },
-    clients: {
-      async matchAll(options) {
-        did.push(['matchAll', options]);
-        return pages;
-      },
-      async claim() {
-        did.push(['claim', [...caches.keys()]]);
-      },
-    },
-    skipWaiting: async () => did.push(['skipWaiting']),
-    async fetch(request) {
-      did.push(['fetch', request.url]);
-      if (broken) {
-        throw new TypeError('Failed to fetch');
-      }
-      const path = request.url.slice(SCOPE.length) || './';
-      return new Response(bytesOf(path), { status: 200 });
-    },
+// The worker's global scope, in front of the host of this release, or of an unreachable one.
+const standInScope = ({ broken = false, caches = [] } = {}) =>
+  workerScope({
+    scope: SCOPE,
+    host: broken ? unreachable : siteHost(SCOPE, BYTES),
+    caches: cacheStorage(caches),
   });
-}
+const cachedUrls = (self, name) => [...(self.caches.contents(name)?.keys() ?? [])];
 
 // An event that the worker may hold open (waitUntil) or answer (respondWith).
 function workerEvent(type, fields = {}) {
@@ -82,12 +51,10 @@ const dispatched = (self, type, fields) => {
 };
 const KEPT_URLS = CACHED_FILES.map(({ url }) => at(url));
 // How often the network was asked for each URL.
-function fetched(self) {
+function askedCounts(self) {
   const counts = {};
-  for (const [what, url] of self.did) {
-    if (what === 'fetch') {
-      counts[url] = (counts[url] ?? 0) + 1;
-    }
+  for (const { url } of self.asked) {
+    counts[url] = (counts[url] ?? 0) + 1;
   }
   return counts;
 }
@@ -104,7 +71,7 @@ describe('worker_events.mjs', () => {
     wireWorker(self, RELEASE, DIGESTS);
     const install = dispatched(self, 'install');
     await Promise.all(install.held);
-    assert.deepEqual(self.caches.entries(cacheName(SCOPE, RELEASE)), KEPT_URLS);
+    assert.deepEqual(cachedUrls(self, cacheName(SCOPE, RELEASE)), KEPT_URLS);
   });
 
   test("an install that can't cache the release fails, and every page is told why", async (t) => {
@@ -128,7 +95,7 @@ describe('worker_events.mjs', () => {
       ['post', 0, { type: NOT_CACHED, why: failure.message }],
       ['post', 1, { type: NOT_CACHED, why: failure.message }],
     ]);
-    assert.deepEqual(self.caches.entries(cacheName(SCOPE, RELEASE)), []);
+    assert.deepEqual(cachedUrls(self, cacheName(SCOPE, RELEASE)), []);
   });
 
   test("activate drops this scope's older releases, then claims the pages", async () => {
@@ -151,11 +118,11 @@ describe('worker_events.mjs', () => {
     const self = standInScope();
     wireWorker(self, RELEASE, DIGESTS);
     await Promise.all(dispatched(self, 'install').held);
-    self.did.length = 0;
+    self.asked.length = 0;
     const page = dispatched(self, 'fetch', { request: new Request(`${SCOPE}?second=7`) });
-    assert.equal(await (await page.answered[0]).text(), bytesOf('./'));
-    const elsewhere = dispatched(self, 'fetch', { request: new Request(`${SCOPE}notes.txt`) });
-    assert.deepEqual([elsewhere.answered, elsewhere.held, self.did], [[], [], []]);
+    assert.equal(await (await page.answered[0]).text(), BYTES['./']);
+    const elsewhere = dispatched(self, 'fetch', { request: new Request(`${SCOPE}notes/`) });
+    assert.deepEqual([elsewhere.answered, elsewhere.held, self.did, self.asked], [[], [], [], []]);
   });
 
   test('a copy that is gone is answered by the network, and the release cached again once', async () => {
@@ -166,24 +133,26 @@ describe('worker_events.mjs', () => {
     const second = dispatched(self, 'fetch', request());
     const answers = await Promise.all([...first.answered, ...second.answered]);
     assert.deepEqual(await Promise.all(answers.map((response) => response.text())), [
-      bytesOf(MANIFEST.url),
-      bytesOf(MANIFEST.url),
+      BYTES[MANIFEST.url],
+      BYTES[MANIFEST.url],
     ]);
+    // The network is asked each page's own request, as with no worker.
+    assert.ok([first, second].every((event) => self.asked.includes(event.request)));
     assert.equal(first.held.length, 1);
     assert.deepEqual(second.held, first.held, 'both fetches wait for the one caching');
     await first.held[0];
-    assert.deepEqual(self.caches.entries(cacheName(SCOPE, RELEASE)), KEPT_URLS);
-    assert.deepEqual(fetched(self), keptOnce(2));
+    assert.deepEqual(cachedUrls(self, cacheName(SCOPE, RELEASE)), KEPT_URLS);
+    assert.deepEqual(askedCounts(self), keptOnce(2));
 
     // Cached, the copy answers; gone again, the release is cached again.
-    self.did.length = 0;
+    self.asked.length = 0;
     await dispatched(self, 'fetch', request()).answered[0];
-    assert.deepEqual(fetched(self), {});
+    assert.deepEqual(askedCounts(self), {});
     await self.caches.delete(cacheName(SCOPE, RELEASE));
     const later = dispatched(self, 'fetch', request());
     await later.answered[0];
     await Promise.all(later.held);
-    assert.deepEqual(fetched(self), keptOnce(1));
+    assert.deepEqual(askedCounts(self), keptOnce(1));
   });
 
   test('a caching again that fails is named on the console, and holds the fetch no longer', async (t) => {
