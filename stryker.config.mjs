@@ -61,10 +61,15 @@ function hostTests() {
   }));
 }
 
-const tests = hostTests();
-const testFiles = tests.map((test) => relative(process.cwd(), test.command[1]));
-if (new Set(testFiles).size !== testFiles.length || tests.length === 0) {
-  throw new Error(`each test of the hosts must run a file of its own: ${testFiles.join(', ')}`);
+// A file that CTest runs again in another environment (the list's test in another time zone) is
+// run here once, as CTest first lists it: Stryker takes one command per test file.
+const fileOf = (test) => relative(process.cwd(), test.command[1]);
+const tests = hostTests().filter(
+  (test, index, all) => all.findIndex((other) => fileOf(other) === fileOf(test)) === index,
+);
+const testFiles = tests.map(fileOf);
+if (tests.length === 0) {
+  throw new Error(`no test of the hosts in ${BUILD}: cmake --workflow --preset web`);
 }
 // Stryker makes and removes this folder; the sandboxes of its runners are in it.
 const TEMPORARY = `${RESULTS}/sandboxes`;
