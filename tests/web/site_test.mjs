@@ -18,16 +18,10 @@ import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } f
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import {
-  difference,
-  LISTED,
-  replayOf,
-  secondOfReplay,
-  SNAPSHOT,
-  startEngineOrSkip,
-} from './checks.mjs';
+import { difference, replayOf, secondOfReplay, startEngineOrSkip } from './checks.mjs';
 import { freePort, pause, poll } from './engines.mjs';
 import { startHost } from './hosts.mjs';
+import { LISTED, SNAPSHOT } from './page/probes.mjs';
 import { cachePrefix } from '../../app/web/release_cache.mjs';
 import { PAGE, WORKER } from '../../app/web/site_files.mjs';
 
