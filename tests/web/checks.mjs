@@ -1,11 +1,11 @@
-// What the browser tests share: starting an engine or skipping the test, named groups of checks
-// under node:test, a static host, the page's state and its list as snapshots, waiting for a
-// state, the checks and their report, and the whole run of a second as the replay tool prints it.
+// What the browser tests share: starting an engine or skipping the test, a static host, the
+// whole run of a second as the replay tool prints it, where two texts differ, and, for the tests
+// that don't assert with node:assert, named groups of soft checks and their report.
 import { execFileSync, spawn } from 'node:child_process';
 import { dirname, join } from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { ENGINES, poll, startEngine } from './engines.mjs';
+import { ENGINES, startEngine } from './engines.mjs';
 
 // Ends the test as skipped, which CTest takes from status 77, saying why.
 export function skip(reason) {
@@ -94,41 +94,6 @@ export function replayOf(replayProfile, runner) {
   };
 }
 
-export const SNAPSHOT = `() => {
-  const element = (id) => document.getElementById(id);
-  const root = document.documentElement;
-  return {
-    output: element('output').textContent,
-    note: element('note').hidden ? '' : element('note').textContent,
-    ended: !element('ended').hidden,
-    endedText: element('ended-text').textContent,
-    replay: element('replay').getAttribute('href'),
-    field: element('typed').value,
-    waiting: !element('line').hidden && document.activeElement === element('typed'),
-    focused: document.activeElement?.id ?? '',
-    requests: performance.getEntriesByType('resource').map((entry) => entry.name),
-    sideways: root.scrollWidth > root.clientWidth,
-    width: root.clientWidth,
-    violations: window.quillmoorViolations ?? [],
-    suspending: typeof WebAssembly.Suspending,
-    said: element('said').textContent,
-    canShare: !element('share').hidden,
-    controlled: Boolean(navigator.serviceWorker?.controller),
-    release: root.dataset.release ?? '',
-    address: location.search,
-    title: document.title,
-    sheet: element('sheet').textContent,
-  };
-}`;
-
-// The list's entries once it is drawn, or null while it draws.
-export const LISTED = `() => document.getElementById('entries').getAttribute('aria-busy') === 'true' ? null :
-  [...document.querySelectorAll('#entries li')].map((item) => ({
-  text: item.querySelector('a').textContent,
-  second: new URLSearchParams(item.querySelector('a').getAttribute('href')).get('second'),
-  starred: item.querySelector('.star').getAttribute('aria-pressed') === 'true',
-}))`;
-
 export const failures = [];
 
 export function check(what, ok, detail = '') {
@@ -142,22 +107,6 @@ export function check(what, ok, detail = '') {
   return ok;
 }
 
-// The checks of one run: at the first that fails, the page's note and ending text say why.
-export function runChecks() {
-  let told = false;
-  return (what, ok, detail, state) => {
-    if (!check(what, ok, detail) && !told) {
-      told = true;
-      console.log(`     the note: ${JSON.stringify(state.note)}`);
-      console.log(`     the ending: ${JSON.stringify(state.endedText)}`);
-    }
-    return ok;
-  };
-}
-
-// The page's state once it satisfies a condition, or the last state seen (poll).
-export const waitFor = (engine, condition) => poll(() => engine.evaluate(SNAPSHOT), condition);
-
 // Where the first difference between two texts is, for a failed comparison.
 export function difference(shown, expected) {
   let at = 0;
@@ -166,10 +115,6 @@ export function difference(shown, expected) {
   }
   const around = (text) => JSON.stringify(text.slice(Math.max(0, at - 30), at + 30));
   return `at character ${at}: shown ${around(shown)}, expected ${around(expected)}`;
-}
-
-export function checkText(what, shown, expected) {
-  check(what, shown === expected, shown === expected ? '' : difference(shown, expected));
 }
 
 export const secondOfReplay = (href) => new URLSearchParams(href ?? '').get('second');

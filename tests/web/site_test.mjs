@@ -9,7 +9,8 @@
 // origin's other pages to the network. A cache that is gone is cached again on the next visit, and
 // a release that can't be cached says why on the console. The list of characters made here shows
 // its entries offline. Where the engine can say (Chromium), the site is installable, with the
-// manifest it names.
+// manifest it names. Where the site's page can't run at all, its first run, which never reaches
+// the program's prompt, says why, and every group after it fails at once with that reason.
 // Usage: node site_test.mjs ENGINE SITE SCREENSHOTS REPLAY_PROFILE RUNNER...
 //   SITE is the site's folder; the rest as for page_test.mjs.
 import assert from 'node:assert/strict';
@@ -17,17 +18,11 @@ import { createHash } from 'node:crypto';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import {
-  difference,
-  LISTED,
-  replayOf,
-  secondOfReplay,
-  SNAPSHOT,
-  startEngineOrSkip,
-} from './checks.mjs';
+import { after, before, describe, test as nodeTest } from 'node:test';
+import { difference, replayOf, secondOfReplay, startEngineOrSkip } from './checks.mjs';
 import { freePort, pause, poll } from './engines.mjs';
 import { startHost } from './hosts.mjs';
+import { LISTED, SNAPSHOT } from './page/probes.mjs';
 import { cachePrefix } from '../../app/web/release_cache.mjs';
 import { PAGE, WORKER } from '../../app/web/site_files.mjs';
 
@@ -51,6 +46,23 @@ after(async () => {
   }
   rmSync(work, { recursive: true, force: true });
 });
+
+// Why the site's page can't run, once its first run has never reached the program's prompt.
+let cannotRun;
+const failIfCannotRun = () => {
+  if (cannotRun !== undefined) {
+    assert.fail(`the site's page can't run: ${cannotRun}`);
+  }
+};
+// A group of the site's tests, which fails at once where the page can't run. options are
+// node:test's.
+const test = (name, ...rest) => {
+  const body = rest.pop();
+  return nodeTest(name, ...rest, (context) => {
+    failIfCannotRun();
+    return body(context);
+  });
+};
 
 // The page's state, with whether its own worker controls it, whether it offers a new release, and
 // how many caches its origin caches.
@@ -164,6 +176,30 @@ async function offered(visited) {
   return state?.offered === true;
 }
 
+// The page's first run, from the test host. Where it never reaches the program's prompt, the
+// page can't run.
+nodeTest("the site's page runs the program", async () => {
+  const root = newRoot();
+  putRelease(root, 'A');
+  const host = await serve('test', root);
+  try {
+    await engine.open(`${host.origin}/?second=${HELD}`);
+    const expected = runOf(HELD);
+    const state = (await waitFor((s) => s.ended || s.output === expected)) ?? { output: '' };
+    const said = state.endedText || state.note || 'nothing';
+    if (!state.output.endsWith(expected.split('\n').pop())) {
+      cannotRun = said;
+    }
+    assert.equal(
+      state.output,
+      expected,
+      `the page says ${JSON.stringify(said)}; ${difference(state.output, expected)}`,
+    );
+  } finally {
+    await stop(host);
+  }
+});
+
 describe(`the site in ${engineName} on the hosts people deploy it on`, () => {
   for (const name of ['nginx', 'apache', 'lighttpd', 'python']) {
     for (const [where, folder] of [
@@ -210,6 +246,7 @@ describe(`the site in ${engineName} once cached, whatever the host does next`, (
   let port;
   let base;
   before(async () => {
+    failIfCannotRun();
     root = newRoot();
     putRelease(join(root, FOLDER), 'A');
     port = await freePort();
