@@ -1,9 +1,7 @@
 // What the browser tests share: starting an engine or skipping the test, a static host, the
-// whole run of a second as the replay tool prints it, where two texts differ, and, for the tests
-// that don't assert with node:assert, named groups of soft checks and their report.
+// whole run of a second as the replay tool prints it, and where two texts differ.
 import { execFileSync, spawn } from 'node:child_process';
 import { dirname, join } from 'node:path';
-import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { ENGINES, startEngine } from './engines.mjs';
 
@@ -35,20 +33,6 @@ export async function startEngineOrSkip(name, options) {
   const { engine } = await startEngine(name, options);
   console.log(`${name}: ${engine.version}`);
   return engine;
-}
-
-// A named group of checks: it fails where any of its checks fails or where it throws, and the
-// groups after it run all the same. options are node:test's, such as {skip: reason}.
-export function group(name, body, options = {}) {
-  return test(name, options, async (context) => {
-    console.log(`\n${name}`);
-    const before = failures.length;
-    await body(context);
-    const failed = failures.slice(before);
-    if (failed.length > 0) {
-      throw new Error(`${failed.length} failed: ${failed.join('; ')}`);
-    }
-  });
 }
 
 // A static host (static_host.mjs) serving the folder on the port, in a process of its own that a
@@ -94,19 +78,6 @@ export function replayOf(replayProfile, runner) {
   };
 }
 
-export const failures = [];
-
-export function check(what, ok, detail = '') {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) {
-    failures.push(what);
-    if (detail !== '') {
-      console.log(`     ${detail.trim().replaceAll('\n', '\n     ')}`);
-    }
-  }
-  return ok;
-}
-
 // Where the first difference between two texts is, for a failed comparison.
 export function difference(shown, expected) {
   let at = 0;
@@ -118,9 +89,3 @@ export function difference(shown, expected) {
 }
 
 export const secondOfReplay = (href) => new URLSearchParams(href ?? '').get('second');
-
-// Says whether every check passed, and ends the test with that status.
-export function finish() {
-  console.log(`\n${failures.length === 0 ? 'passed' : `${failures.length} failed`}`);
-  process.exitCode = failures.length === 0 ? 0 : 1;
-}

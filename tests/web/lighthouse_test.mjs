@@ -5,8 +5,9 @@
 // its images, the size of its DOM). The performance score moves with the machine's load, so it is
 // printed here and measured in bench/.
 // Usage: node lighthouse_test.mjs SITE
-import { after, before, describe } from 'node:test';
-import { check, group, killHost, skip, skipUnlessStartable, startStaticHost } from './checks.mjs';
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { killHost, skip, skipUnlessStartable, startStaticHost } from './checks.mjs';
 import { capabilitiesOf, ENGINES, freePort, startEngine } from './engines.mjs';
 
 const [sitePath] = process.argv.slice(2);
@@ -78,8 +79,8 @@ describe(`Lighthouse in ${engineName}`, () => {
     await engine?.close().catch(() => {});
   });
 
-  group('the scores', () => {
-    check('Lighthouse ran', lhr.runtimeError === undefined, JSON.stringify(lhr.runtimeError));
+  test('the scores', async (t) => {
+    assert.equal(lhr.runtimeError, undefined, JSON.stringify(lhr.runtimeError));
     for (const name of CATEGORIES) {
       const category = lhr.categories[name];
       const score = Math.round((category?.score ?? 0) * 100);
@@ -94,7 +95,9 @@ describe(`Lighthouse in ${engineName}`, () => {
       if (FULL_MARKS.includes(name)) {
         const spared =
           hosts.length === 0 ? '' : `, all but the host's ${hosts.map(shown).join(', ')}`;
-        check(`${name}: ${score}${spared}`, pages.length === 0, pages.map(shown).join('\n'));
+        await t.test(`${name}: ${score}${spared}`, () =>
+          assert.deepEqual(pages.map(shown), [], 'the audits that the page loses'),
+        );
       } else {
         console.log(
           `     ${name}: ${score}${lost.length === 0 ? '' : `; ${lost.map(shown).join('; ')}`}`,
@@ -103,7 +106,7 @@ describe(`Lighthouse in ${engineName}`, () => {
     }
   });
 
-  group('the performance audits of what the page controls', () => {
+  test('the performance audits of what the page controls', async (t) => {
     for (const id of PAGE_AUDITS) {
       const audit = lhr.audits[id];
       if (id === 'render-blocking-resources' && audit?.scoreDisplayMode === 'error') {
@@ -114,17 +117,16 @@ describe(`Lighthouse in ${engineName}`, () => {
         const blocking = lhr.audits['network-requests'].details.items.filter((request) =>
           BLOCKING_TYPES.includes(request.resourceType),
         );
-        check(
-          `${id}: no stylesheet, script or font is fetched`,
-          blocking.length === 0,
-          blocking.map((request) => `${request.resourceType} ${request.url}`).join('\n'),
+        await t.test(`${id}: no stylesheet, script or font is fetched`, () =>
+          assert.deepEqual(
+            blocking.map((request) => `${request.resourceType} ${request.url}`),
+            [],
+          ),
         );
         continue;
       }
-      check(
-        audit === undefined ? `${id}: no such audit` : shown(audit),
-        passed(audit),
-        audit?.errorMessage ?? audit?.explanation ?? '',
+      await t.test(audit === undefined ? `${id}: no such audit` : shown(audit), () =>
+        assert.ok(passed(audit), audit?.errorMessage ?? audit?.explanation ?? ''),
       );
     }
   });

@@ -4,12 +4,13 @@
 // on standard error.
 // Usage: node publish_test.mjs PACKAGE.tgz PROMPT
 //   PROMPT is the program's last line, which the run must end with.
+import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
+import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { check, finish } from './checks.mjs';
 import { freePort } from './engines.mjs';
 
 const [packageArgument, prompt] = process.argv.slice(2);
@@ -71,52 +72,56 @@ async function addUser(url) {
   return answer.token;
 }
 
-const publint = spawnSync(bin('publint'), ['run', packagePath, '--strict'], { encoding: 'utf8' });
-check(
-  'publint finds nothing in the package',
-  publint.status === 0 && /All good!/.test(publint.stdout),
-  publint.stdout + publint.stderr,
-);
+test('publint finds nothing in the package', () => {
+  const publint = spawnSync(bin('publint'), ['run', packagePath, '--strict'], { encoding: 'utf8' });
+  assert.equal(publint.status, 0, publint.stdout + publint.stderr);
+  assert.match(publint.stdout, /All good!/);
+});
 
-const { registry, url } = await startRegistry();
-try {
+// The registry, with a user's own configuration that holds nothing of this machine's, and an empty
+// cache.
+let registry;
+let npm;
+let env;
+before(async () => {
+  let url;
+  ({ registry, url } = await startRegistry());
   const token = await addUser(url);
-  // A user's own configuration, with nothing of this machine's, and an empty cache.
   const userConfig = join(work, 'npmrc');
   const host = url.replace(/^http:/, '');
   writeFileSync(userConfig, `registry=${url}\n${host}:_authToken=${token}\n`);
-  const env = {
+  env = {
     ...process.env,
     npm_config_userconfig: userConfig,
     npm_config_cache: join(work, 'cache'),
     npm_config_update_notifier: 'false',
   };
-  const npm = (args, input = '') =>
-    spawnSync('npm', args, { env, cwd: work, input, encoding: 'utf8' });
+  npm = (args, input = '') => spawnSync('npm', args, { env, cwd: work, input, encoding: 'utf8' });
+});
+after(() => {
+  registry?.kill();
+  rmSync(work, { recursive: true, force: true });
+});
 
+test('`npm publish --dry-run` warns of nothing', () => {
   const dryRun = npm(['publish', '--dry-run', packagePath]);
-  check(
-    '`npm publish --dry-run` warns of nothing',
-    dryRun.status === 0 && !/npm (warn|error)/i.test(dryRun.stderr),
-    dryRun.stderr,
-  );
-  const published = npm(['publish', packagePath]);
-  check('the package is published to the local registry', published.status === 0, published.stderr);
+  assert.equal(dryRun.status, 0, dryRun.stderr);
+  assert.doesNotMatch(dryRun.stderr, /npm (warn|error)/i);
+});
 
+test('the package is published to the local registry', () => {
+  const published = npm(['publish', packagePath]);
+  assert.equal(published.status, 0, published.stderr);
+});
+
+test('`npx quillmoor` on a clean cache prints the whole run, and nothing on standard error', () => {
   const npx = spawnSync('npx', ['--yes', 'quillmoor'], {
     env,
     cwd: work,
     input: 'x\n',
     encoding: 'latin1',
   });
-  check(
-    '`npx quillmoor` on a clean cache prints the whole run',
-    npx.status === 0 && npx.stdout.endsWith(prompt),
-    `status ${npx.status}: ${npx.stdout.slice(-200)}`,
-  );
-  check('`npx quillmoor` prints nothing on standard error', npx.stderr === '', npx.stderr);
-} finally {
-  registry.kill();
-  rmSync(work, { recursive: true, force: true });
-}
-finish();
+  assert.equal(npx.status, 0, npx.stderr);
+  assert.ok(npx.stdout.endsWith(prompt), npx.stdout.slice(-200));
+  assert.equal(npx.stderr, '');
+});
