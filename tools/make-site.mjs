@@ -1,39 +1,30 @@
 // Makes the site for a static host around the site's copy of the page, index.html, which
-// make-page.mjs has written into the folder: the web app manifest, the icons, and the worker that
-// caches them all for offline use, bundled by esbuild with the release's name and the digests of
-// the files it caches; app/web/site_files.mjs names them all. Then packs the folder into a
-// reproducible archive, with a .sha256 beside it; the build fails where the archive weighs more
+// make-page.mjs has written into the folder, and the PNG icons, which the build has drawn into it:
+// the web app manifest, with the icons that the site's table names for it, the SVG icon, and the
+// worker that caches them all for offline use, bundled by esbuild with the release's name and the
+// digests of the files it caches; app/web/site_files.mjs names them all. Then packs the folder into
+// a reproducible archive, with a .sha256 beside it; the build fails where the archive weighs more
 // than its budget.
 // Usage: node make-site.mjs --site DIR --manifest MANIFEST --description TEXT --icon ICON.svg \
-//          --touch-icon ICON.png --tab-icon ICON.png --maskable-icon ICON.png --worker ENTRY.mjs \
-//          --archive SITE.tar.gz --prefix NAME --epoch SECONDS --budget BYTES --depfile SITE.d
+//          --worker ENTRY.mjs --archive SITE.tar.gz --prefix NAME --epoch SECONDS \
+//          --budget BYTES --depfile SITE.d
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { gzipSync } from 'node:zlib';
+import { format, resolveConfig } from 'prettier';
 import { bundle } from './bundle.mjs';
 import { budgetOf, readOptions, runAsCommand } from './command.mjs';
 import { writeDepfile } from './depfile.mjs';
-import {
-  CACHED_FILES,
-  ICON,
-  MANIFEST,
-  MASKABLE_ICON,
-  SITE_FILES,
-  TAB_ICON,
-  TOUCH_ICON,
-  WORKER,
-} from '../app/web/site_files.mjs';
+import { CACHED_FILES, ICON, MANIFEST, SITE_FILES, WORKER } from '../app/web/site_files.mjs';
+import { ICONS } from './site_icons.mjs';
 
 const REQUIRED = [
   'site',
   'manifest',
   'description',
   'icon',
-  'touch-icon',
-  'tab-icon',
-  'maskable-icon',
   'worker',
   'archive',
   'prefix',
@@ -50,19 +41,27 @@ export function siteOptions(args, environment) {
   return { ...options, epoch, budget: budgetOf(options.budget) };
 }
 
-// The manifest, with the description.
-function manifestOf(path, description) {
-  const manifest = readFileSync(path, 'utf8').replace(
-    '@DESCRIPTION@',
-    JSON.stringify(description).slice(1, -1),
+// The manifest, with the description and the icons of the site's table that it lists, written as
+// the tree's JSON is formatted.
+async function manifestOf(path, description) {
+  const manifest = JSON.parse(
+    readFileSync(path, 'utf8').replace('@DESCRIPTION@', JSON.stringify(description).slice(1, -1)),
   );
-  // A manifest's icon that the site doesn't hold would fail only on the device that asks for it.
-  for (const { src } of JSON.parse(manifest).icons) {
-    if (!SITE_FILES.some((entry) => entry.url === src)) {
-      throw new Error(`the manifest names an icon ${src} that the site's files don't hold`);
-    }
+  if ('icons' in manifest) {
+    throw new Error(`${path} names icons of its own, where the site's table gives them`);
   }
-  return manifest;
+  const icons = ICONS.filter((icon) => icon.purpose !== undefined).map((icon) => ({
+    src: icon.entry.url,
+    sizes: icon.pixels === undefined ? 'any' : `${icon.pixels}x${icon.pixels}`,
+    type: icon.entry.type,
+    purpose: icon.purpose,
+  }));
+  // Each object of the manifest stays on lines of its own, and each icon on one line where it fits.
+  const text = JSON.stringify({ ...manifest, icons: '@ICONS@' }, null, 2).replace(
+    '"@ICONS@"',
+    JSON.stringify(icons),
+  );
+  return format(text, { ...(await resolveConfig(path)), parser: 'json' });
 }
 
 // The release is named by what it caches, each file by its URL and bytes, and the worker checks
@@ -121,11 +120,8 @@ function archiveOf(folder, prefix, epoch) {
 
 export async function makeSite(options) {
   const site = (name) => join(options.site, name);
-  writeFileSync(site(MANIFEST.file), manifestOf(options.manifest, options.description));
+  writeFileSync(site(MANIFEST.file), await manifestOf(options.manifest, options.description));
   copyFileSync(options.icon, site(ICON.file));
-  copyFileSync(options['touch-icon'], site(TOUCH_ICON.file));
-  copyFileSync(options['tab-icon'], site(TAB_ICON.file));
-  copyFileSync(options['maskable-icon'], site(MASKABLE_ICON.file));
   const facts = releaseOf(
     CACHED_FILES.map(({ url, file }) => ({ url, bytes: readFileSync(site(file)) })),
   );
