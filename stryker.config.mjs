@@ -9,8 +9,9 @@ import { relative, resolve } from 'node:path';
 export const BUILD = 'build/web';
 const RESULTS = `${BUILD}/mutation`;
 
-// The hosts' modules, where every mutant is killed or marked equivalent. The two entries, the
-// page's and the worker's, only hand the browser's globals to the modules that Node's tests run.
+// The hosts' modules, and the build's tools that make the page and the site, where every mutant
+// is killed or marked equivalent. The two entries, the page's and the worker's, only hand the
+// browser's globals to the modules that Node's tests run.
 const MUTATED = [
   'app/node/quillmoor.mjs',
   'app/shared/preview1.mjs',
@@ -29,6 +30,13 @@ const MUTATED = [
   'app/web/site_files.mjs',
   'app/web/wasi.mjs',
   'app/web/worker_events.mjs',
+  'tools/bundle.mjs',
+  'tools/command.mjs',
+  'tools/depfile.mjs',
+  'tools/make-maskable-icon.mjs',
+  'tools/make-page.mjs',
+  'tools/make-site.mjs',
+  'tools/site_icons.mjs',
 ];
 const listed = new Set(MUTATED);
 for (const folder of ['app/node', 'app/shared', 'app/web']) {
@@ -93,8 +101,9 @@ export default {
   },
   coverageAnalysis: 'perTest',
   mutate: MUTATED,
-  // The copy of the tree needs only the modules and the tests; the build is read where it is.
-  ignorePatterns: ['/*', '!/app', '!/tests'],
+  // The copy of the tree needs only the modules, the tools and the tests; the build is read where
+  // it is.
+  ignorePatterns: ['/*', '!/app', '!/tests', '!/tools'],
   tempDirName: TEMPORARY,
   concurrency: 4,
   // The last full run's results (npm run mutate), from which a run tries again only the mutants

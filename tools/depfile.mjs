@@ -10,11 +10,11 @@ const asMakePath = (path) =>
     .replace(/([ #])/g, '\\$1')
     .replaceAll('$', '$$$$');
 
-// Writes the rule for every input of esbuild's metafile but those of the makers' own namespaces
+// Writes the rule for every input of esbuild's metafile but those of the maker's own namespace
 // (NAMESPACE:PATH), which the maker makes itself, so they are no input of the build.
-export function writeDepfile(depfile, output, metafile, ownNamespaces) {
+export function writeDepfile(depfile, output, metafile, ownNamespace) {
   const modules = Object.keys(metafile.inputs).filter(
-    (path) => !ownNamespaces.some((namespace) => path.startsWith(`${namespace}:`)),
+    (path) => !path.startsWith(`${ownNamespace}:`),
   );
   writeFileSync(depfile, `${asMakePath(output)}: ${modules.map(asMakePath).join(' \\\n  ')}\n`);
 }

@@ -18,38 +18,12 @@ import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { basename } from 'node:path';
-import { parseArgs } from 'node:util';
 import { gzipSync } from 'node:zlib';
+import { bundle, minifiedStyle } from './bundle.mjs';
+import { budgetOf, readOptions, runAsCommand } from './command.mjs';
 import { writeDepfile } from './depfile.mjs';
 
-const { values: options, positionals: entries } = parseArgs({
-  allowPositionals: true,
-  options: {
-    'wasm-opt': { type: 'string' },
-    module: { type: 'string' },
-    waiting: { type: 'string', multiple: true },
-    template: { type: 'string' },
-    style: { type: 'string' },
-    description: { type: 'string' },
-    asyncified: { type: 'string' },
-    budget: { type: 'string' },
-    output: { type: 'string' },
-    depfile: { type: 'string' },
-    manifest: { type: 'string' },
-    icon: { type: 'string' },
-    'site-page': { type: 'string' },
-  },
-});
-
-function fail(message) {
-  console.error(`make-page: ${message}`);
-  process.exit(1);
-}
-
-if (options.waiting === undefined) {
-  fail('no --waiting function is given: the read would trap at its first wait');
-}
-const required = [
+const REQUIRED = [
   'wasm-opt',
   'module',
   'template',
@@ -62,119 +36,114 @@ const required = [
   'output',
   'depfile',
 ];
-for (const name of required.filter((name) => options[name] === undefined)) {
-  fail(`--${name} is not given`);
-}
-if (!/^[1-9][0-9]*$/.test(options.budget)) {
-  fail(`the budget is a number of bytes, not ${options.budget}`);
-}
-if (entries.length !== 1) {
-  fail(`one entry module is needed, not ${entries.length}`);
-}
-const esbuild = await import('esbuild').catch((failure) =>
-  fail(`esbuild is not installed (npm ci in the project's folder): ${failure.message}`),
-);
 
-const transform = spawnSync(
-  options['wasm-opt'],
-  [
-    options.module,
-    '--asyncify',
-    '--pass-arg=asyncify-imports@wasi_snapshot_preview1.fd_read',
-    // wasm-opt splits the list at the commas outside brackets, so the C++ signatures stay whole.
-    `--pass-arg=asyncify-onlylist@${options.waiting.join(',')}`,
-    '-Oz',
-    '--strip-debug',
-    '--strip-producers',
-    '-o',
-    options.asyncified,
-  ],
-  { encoding: 'utf8' },
-);
-if (transform.error !== undefined) {
-  fail(`wasm-opt could not be run from ${options['wasm-opt']}: ${transform.error.message}`);
+// The page's options from its command line, each checked before any file is read.
+export function pageOptions(args) {
+  const { options, positionals } = readOptions(args, {
+    required: REQUIRED,
+    optional: ['site-page'],
+    repeated: ['waiting'],
+    positionals: true,
+  });
+  if (options.waiting === undefined) {
+    throw new Error('no --waiting function is given: the read would trap at its first wait');
+  }
+  if (positionals.length !== 1) {
+    throw new Error(`one entry module is needed, not ${positionals.length}`);
+  }
+  return { ...options, budget: budgetOf(options.budget), entry: positionals[0] };
 }
-if (transform.status !== 0 || transform.stderr !== '') {
-  fail(`wasm-opt failed:\n${transform.stderr}`);
+
+function asyncify(wasmOpt, module, waiting, output) {
+  const transform = spawnSync(
+    wasmOpt,
+    [
+      module,
+      '--asyncify',
+      '--pass-arg=asyncify-imports@wasi_snapshot_preview1.fd_read',
+      // wasm-opt splits the list at the commas outside brackets, so the C++ signatures stay whole.
+      `--pass-arg=asyncify-onlylist@${waiting.join(',')}`,
+      '-Oz',
+      '--strip-debug',
+      '--strip-producers',
+      '-o',
+      output,
+    ],
+    { encoding: 'utf8' },
+  );
+  if (transform.error !== undefined) {
+    throw new Error(`wasm-opt could not be run from ${wasmOpt}: ${transform.error.message}`);
+  }
+  if (transform.status !== 0 || transform.stderr !== '') {
+    throw new Error(`wasm-opt failed:\n${transform.stderr}`);
+  }
 }
+
+// A string literal of the bytes that stays whole in an HTML script element: the HTML parser
+// turns a NUL into U+FFFD and a CR into a LF, and a "<" could start "</script" or "<!--".
+const ESCAPES = { '\\': '\\\\', '"': '\\"', '\n': '\\n', '\r': '\\r', '\0': '\\x00', '<': '\\x3c' };
+export const literalOf = (bytes) =>
+  `"${Array.from(bytes, (byte) => String.fromCharCode(byte))
+    .map((character) => ESCAPES[character] ?? character)
+    .join('')}"`;
 
 // The program's module, for the page's import of quillmoor:module: a placeholder in the bundle,
 // which the module's bytes then replace, each byte the character of its code. gzip packs that
 // text about 2 KB tighter than base64, and esbuild would escape the bytes its own way.
 const MODULE_PLACEHOLDER = 'quillmoor-module-bytes';
+const MODULE_NAMESPACE = 'program-module';
 const programModule = {
-  name: 'program-module',
+  name: MODULE_NAMESPACE,
   setup(build) {
     build.onResolve({ filter: /^quillmoor:module$/ }, () => ({
-      path: options.asyncified,
-      namespace: 'program-module',
+      path: 'module',
+      namespace: MODULE_NAMESPACE,
     }));
-    build.onLoad({ filter: /.*/, namespace: 'program-module' }, () => ({
+    // Stryker disable next-line Regex: the namespace's one path, "module", matches either way
+    build.onLoad({ filter: /.*/, namespace: MODULE_NAMESPACE }, () => ({
       contents: `export default ${JSON.stringify(MODULE_PLACEHOLDER)};`,
       loader: 'js',
     }));
   },
 };
-// A string literal of the bytes that stays whole in an HTML script element: the HTML parser
-// turns a NUL into U+FFFD and a CR into a LF, and a "<" could start "</script" or "<!--".
-const ESCAPES = { '\\': '\\\\', '"': '\\"', '\n': '\\n', '\r': '\\r', '\0': '\\x00', '<': '\\x3c' };
-const literalOf = (bytes) =>
-  `"${Array.from(bytes, (byte) => String.fromCharCode(byte))
-    .map((character) => ESCAPES[character] ?? character)
-    .join('')}"`;
-const bundled = await esbuild
-  .build({
-    entryPoints: entries,
-    bundle: true,
-    minify: true,
-    format: 'iife',
-    plugins: [programModule],
-    legalComments: 'none',
-    write: false,
-    metafile: true,
-    logLevel: 'silent',
-  })
-  .catch((failure) => fail(`esbuild failed: ${failure.message}`));
-const placeholders = bundled.outputFiles[0].text
-  .trimEnd()
-  .split(JSON.stringify(MODULE_PLACEHOLDER));
-if (placeholders.length !== 2) {
-  fail(`the bundle holds the module's place ${placeholders.length - 1} times, not once`);
-}
-const script = placeholders.join(literalOf(readFileSync(options.asyncified)));
-const text = (path) => readFileSync(path, 'utf8');
-// The style's comments are for its readers here, not for every visitor's download.
-const style = (
-  await esbuild
-    .transform(text(options.style), { loader: 'css', minify: true, legalComments: 'none' })
-    .catch((failure) => fail(`esbuild could not read the style: ${failure.message}`))
-).code.trimEnd();
-if (/<\/script/i.test(script) || /<\/style/i.test(style)) {
-  fail('a script or the style would end its element early');
+
+async function scriptOf(entry, moduleBytes) {
+  const { script, metafile } = await bundle(entry, programModule);
+  const placeholders = script.trimEnd().split(JSON.stringify(MODULE_PLACEHOLDER));
+  if (placeholders.length !== 2) {
+    throw new Error(
+      `the bundle holds the module's place ${placeholders.length - 1} times, not once`,
+    );
+  }
+  return { script: placeholders.join(literalOf(moduleBytes)), metafile };
 }
 
 const hash = (content) => `'sha256-${createHash('sha256').update(content).digest('base64')}'`;
-const policy = [
-  "default-src 'none'",
-  `script-src ${hash(script)} 'wasm-unsafe-eval'`,
-  `style-src ${hash(style)}`,
-  // The page's icon is its own data URL, or browsers would ask its host for /favicon.ico; on a
-  // site, it links the site's PNG icon, manifest, touch icon and worker.
-  "img-src 'self' data:",
-  "manifest-src 'self'",
-  "worker-src 'self'",
-  "base-uri 'none'",
-  "form-action 'none'",
-].join('; ');
+export const policyOf = (script, style) =>
+  [
+    "default-src 'none'",
+    `script-src ${hash(script)} 'wasm-unsafe-eval'`,
+    `style-src ${hash(style)}`,
+    // The page's icon is its own data URL, or browsers would ask its host for /favicon.ico; on a
+    // site, it links the site's PNG icon, manifest, touch icon and worker.
+    "img-src 'self' data:",
+    "manifest-src 'self'",
+    "worker-src 'self'",
+    "base-uri 'none'",
+    "form-action 'none'",
+  ].join('; ');
+
 const escaped = (content) =>
   content.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
 
 // The drawing as a data URL, without its declaration, comments and runs of blanks, its double
 // quotes made single for the attribute, and only what no URL holds as it is percent-encoded (and
 // "&", for the markup): gzip packs that about 200 bytes tighter than base64.
-function iconUrlOf(drawing) {
+export function iconUrlOf(drawing) {
   if (drawing.includes("'")) {
-    fail("the icon's drawing holds a single quote, which its data URL keeps for double quotes");
+    throw new Error(
+      "the icon's drawing holds a single quote, which its data URL keeps for double quotes",
+    );
   }
   const markup = drawing
     .replace(/<\?xml[^>]*\?>|<!--[^]*?-->/g, '')
@@ -185,37 +154,49 @@ function iconUrlOf(drawing) {
   return `data:image/svg+xml,${markup.replace(/[^A-Za-z0-9!$'()*+,\-./:;=?@_~]/g, encodeURIComponent)}`;
 }
 
-const manifest = JSON.parse(text(options.manifest));
-const fields = {
-  CONTENT_SECURITY_POLICY: policy,
-  DESCRIPTION: escaped(options.description),
-  ICON: iconUrlOf(text(options.icon)),
-  THEME_LIGHT: escaped(manifest.theme_color),
-  THEME_DARK: escaped(manifest.color_scheme_dark.theme_color),
-  STYLE: style,
-  SCRIPT: script,
-};
-const pageOf = (site) =>
-  text(options.template).replace(/@([A-Z_]+)@/g, (whole, field) => {
-    if (field === 'SITE') {
-      return site ? ' data-site' : '';
-    }
-    if (!(field in fields)) {
-      fail(`the template names no known field ${whole}`);
-    }
-    return fields[field];
-  });
-const page = pageOf(false);
-const weight = gzipSync(page, { level: 9 }).length;
-if (weight > Number(options.budget)) {
-  fail(`the page weighs ${weight} bytes gzipped, above its budget of ${options.budget}`);
-}
-writeFileSync(options.output, page);
-const digest = createHash('sha256').update(page).digest('hex');
-writeFileSync(`${options.output}.sha256`, `${digest}  ${basename(options.output)}\n`);
-if (options['site-page'] !== undefined) {
-  writeFileSync(options['site-page'], pageOf(true));
+export async function makePage(options) {
+  asyncify(options['wasm-opt'], options.module, options.waiting, options.asyncified);
+  const text = (path) => readFileSync(path, 'utf8');
+  const { script, metafile } = await scriptOf(options.entry, readFileSync(options.asyncified));
+  // Neither ends its element early: esbuild writes "<\/script" and "<\/style" in their strings, and
+  // the module's literal escapes every "<".
+  const style = await minifiedStyle(text(options.style));
+  const manifest = JSON.parse(text(options.manifest));
+  const fields = {
+    CONTENT_SECURITY_POLICY: policyOf(script, style),
+    DESCRIPTION: escaped(options.description),
+    ICON: iconUrlOf(text(options.icon)),
+    THEME_LIGHT: escaped(manifest.theme_color),
+    THEME_DARK: escaped(manifest.color_scheme_dark.theme_color),
+    STYLE: style,
+    SCRIPT: script,
+  };
+  const template = text(options.template);
+  const pageOf = (site) =>
+    template.replace(/@([A-Z_]+)@/g, (whole, field) => {
+      if (field === 'SITE') {
+        return site ? ' data-site' : '';
+      }
+      if (!(field in fields)) {
+        throw new Error(`the template names no known field ${whole}`);
+      }
+      return fields[field];
+    });
+  const page = pageOf(false);
+  const weight = gzipSync(page, { level: 9 }).length;
+  if (weight > options.budget) {
+    throw new Error(
+      `the page weighs ${weight} bytes gzipped, above its budget of ${options.budget}`,
+    );
+  }
+  writeFileSync(options.output, page);
+  const digest = createHash('sha256').update(page).digest('hex');
+  writeFileSync(`${options.output}.sha256`, `${digest}  ${basename(options.output)}\n`);
+  if (options['site-page'] !== undefined) {
+    writeFileSync(options['site-page'], pageOf(true));
+  }
+  // The Asyncified module, in its own namespace, is made here, so it is no input of its own.
+  writeDepfile(options.depfile, options.output, metafile, MODULE_NAMESPACE);
 }
 
-// The Asyncified module, in its own namespace, is made here, so it is no input of its own.
-writeDepfile(options.depfile, options.output, bundled.metafile, [programModule.name]);
+runAsCommand(import.meta, 'make-page', (args) => makePage(pageOptions(args)));

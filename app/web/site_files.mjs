@@ -1,6 +1,7 @@
 // The site's files, named once: the URL that each is asked for by, relative to the site's folder,
 // the file that holds it there, and the type it is served as. make-site.mjs makes and packs them,
-// CMake reads them for the build's outputs, the worker caches them, and the page links them.
+// CMake reads them for the build's outputs, the worker caches them, and the page links them; the
+// build draws the icons at the sizes that tools/site_icons.mjs gives.
 
 export const PAGE = {
   // Stryker disable next-line StringLiteral: '' resolves as './' does against a scope, a folder

@@ -2,19 +2,23 @@
 // a URL that draws as the drawing itself does; each PNG icon of the manifest has the size it
 // claims; and the maskable icon is the theme colour everywhere outside the safe zone, the circle
 // of 80% of its width that any mask keeps, with the quill inside it. A screenshot shows the
-// maskable icon with that circle drawn over it.
-// Usage: node icons_test.mjs PAGE.html SITE SCREENSHOTS RSVG_CONVERT
+// maskable icon with that circle drawn over it. The maskable icon's maker places the drawing in the
+// largest square inside that circle, from a drawing of any size, and refuses a drawing or a colour
+// that it can't place.
+// Usage: node icons_test.mjs PAGE.html SITE SCREENSHOTS RSVG_CONVERT DRAWING.svg
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { describe, test } from 'node:test';
+import { after, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
 import { MANIFEST, SITE_FILES } from '../../app/web/site_files.mjs';
+import { maskableDrawingOf } from '../../tools/make-maskable-icon.mjs';
+import { ICONS } from '../../tools/site_icons.mjs';
 
-const [pagePath, sitePath, screenshots, rsvgConvert] = process.argv.slice(2);
-const drawingPath = fileURLToPath(new URL('../../packaging/quillmoor.svg', import.meta.url));
+const [pagePath, sitePath, screenshots, rsvgConvert, drawingPath] = process.argv.slice(2);
 const manifest = JSON.parse(readFileSync(join(sitePath, MANIFEST.file), 'utf8'));
 
 // rsvg-convert's PNG of a drawing, given as its text, at a size.
@@ -93,12 +97,21 @@ describe("the page's icon", () => {
 });
 
 describe("the site's icons", () => {
-  test('each PNG of the manifest has the size it claims', () => {
-    const pngs = manifest.icons.filter((icon) => icon.type === 'image/png');
-    assert.ok(pngs.length >= 2, JSON.stringify(manifest.icons));
-    for (const icon of pngs) {
-      const { width, height } = decodePng(siteFile(icon.src));
-      assert.equal(`${width}x${height}`, icon.sizes, icon.src);
+  test('each PNG is drawn at its size in the table, and has the size that the manifest claims', () => {
+    const pngs = SITE_FILES.filter((entry) => entry.type === 'image/png');
+    assert.ok(pngs.length >= 3, 'the touch, tab and maskable icons');
+    const sizeOf = (url) => {
+      const { width, height } = decodePng(siteFile(url));
+      return `${width}x${height}`;
+    };
+    for (const entry of pngs) {
+      const { pixels } = ICONS.find((icon) => icon.entry === entry);
+      assert.equal(sizeOf(entry.url), `${pixels}x${pixels}`, entry.url);
+    }
+    const listed = manifest.icons.filter((icon) => icon.type === 'image/png');
+    assert.ok(listed.length >= 2, JSON.stringify(manifest.icons));
+    for (const icon of listed) {
+      assert.equal(sizeOf(icon.src), icon.sizes, icon.src);
     }
   });
 
@@ -106,29 +119,8 @@ describe("the site's icons", () => {
     const maskable = manifest.icons.find((icon) => icon.purpose.split(' ').includes('maskable'));
     assert.equal(maskable?.sizes, '512x512', JSON.stringify(manifest.icons));
     const bytes = siteFile(maskable.src);
-    const { width, height, pixelAt } = decodePng(bytes);
-    const background = [1, 3, 5].map((at) => parseInt(manifest.theme_color.slice(at, at + 2), 16));
+    const { width, height } = assertMaskable(bytes);
     const safeRadius = 0.4 * width;
-    let outside = 0;
-    let drawnInside = 0;
-    for (let y = 0; y < height; y++) {
-      for (let x = 0; x < width; x++) {
-        const [red, green, blue, alpha] = pixelAt(y * width + x);
-        const isBackground =
-          alpha === 255 &&
-          red === background[0] &&
-          green === background[1] &&
-          blue === background[2];
-        if (Math.hypot(x + 0.5 - width / 2, y + 0.5 - height / 2) > safeRadius) {
-          outside += isBackground ? 0 : 1;
-        } else {
-          drawnInside += isBackground ? 0 : 1;
-        }
-      }
-    }
-    assert.equal(outside, 0, 'pixels outside the safe zone that are not the theme colour');
-    assert.ok(drawnInside > width * height * 0.05, `only ${drawnInside} pixels of the quill`);
-
     const overlay =
       `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}">` +
       `<image width="${width}" height="${height}" href="data:image/png;base64,${bytes.toString('base64')}"/>` +
@@ -138,3 +130,105 @@ describe("the site's icons", () => {
     writeFileSync(join(screenshots, 'maskable-icon-safe-zone.png'), drawn(overlay, width));
   });
 });
+
+describe('make-maskable-icon.mjs', () => {
+  const drawing = readFileSync(drawingPath, 'utf8');
+
+  test('places the drawing in the largest square inside the safe zone, on the theme colour', () => {
+    const made = maskableDrawingOf(drawing, manifest.theme_color);
+    assertMaskable(drawn(made, 512));
+    const placed = made.match(/<svg\b[^>]*>/g)[1];
+    const attributes = Object.fromEntries(
+      [...placed.matchAll(/\s(x|y|width|height)="([^"]*)"/g)].map(([, name, value]) => [
+        name,
+        Number(value),
+      ]),
+    );
+    const { x, y, width, height } = attributes;
+    assert.equal(width, height);
+    assert.ok(x === y && x * 2 + width === 100, `centred: ${placed}`);
+    assert.ok(Math.hypot(width / 2, height / 2) <= 40, `inside the safe circle: ${placed}`);
+    assert.ok(width > 40 * Math.SQRT2 - 0.01, `as large as the circle allows: ${placed}`);
+  });
+
+  test("keeps the drawing without its declaration and comments, in place of its root's size", () => {
+    const icon =
+      '<?xml version="1.0"?>\n<!-- a\ncomment -->\n' +
+      '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 8 8">\n' +
+      '  <path d="M1 1h6"/>\n</svg>\n';
+    assert.equal(
+      maskableDrawingOf(icon, '#123456'),
+      '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">\n' +
+        '<rect width="100" height="100" fill="#123456"/>\n' +
+        '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8" ' +
+        'x="21.716" y="21.716" width="56.568" height="56.568">\n' +
+        '  <path d="M1 1h6"/>\n</svg>\n</svg>\n',
+    );
+  });
+
+  test('refuses a colour other than #rrggbb, and a drawing with no root viewBox', () => {
+    const square = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"></svg>';
+    assert.match(maskableDrawingOf(square, '#A1b2C3'), /fill="#A1b2C3"/);
+    for (const background of ['red', '#12345', '#1234567', ' #123456', '#12345g']) {
+      assert.throws(() => maskableDrawingOf(square, background), {
+        message: `the background is a colour #rrggbb, not ${background}`,
+      });
+    }
+    const commented =
+      '<?xml version="1.0"?>\n<!-- <svg width="8"> --><svg viewBox="0 0 8 8"></svg>';
+    assert.match(maskableDrawingOf(commented, '#123456'), /<svg viewBox="0 0 8 8" x=/);
+    for (const icon of [
+      '<svg width="8"/>',
+      '<svgs viewBox="0 0 8 8"/>',
+      '<svg><g viewBox="0 0 8 8"/></svg>',
+    ]) {
+      assert.throws(() => maskableDrawingOf(icon, '#123456'), {
+        message: 'the icon has no <svg> root with a viewBox, which its placing scales',
+      });
+    }
+  });
+
+  test('the command writes the drawing, and fails with its name and the reason', () => {
+    const maker = fileURLToPath(new URL('../../tools/make-maskable-icon.mjs', import.meta.url));
+    const folder = mkdtempSync(join(tmpdir(), 'maskable-'));
+    after(() => rmSync(folder, { recursive: true, force: true }));
+    const output = join(folder, 'maskable.svg');
+    const args = [`--icon=${drawingPath}`, '--background=#123456', `--output=${output}`];
+    const run = spawnSync(process.execPath, [maker, ...args], { encoding: 'utf8' });
+    assert.deepEqual([run.status, run.stderr], [0, '']);
+    assert.equal(readFileSync(output, 'utf8'), maskableDrawingOf(drawing, '#123456'));
+    for (const [index, name] of ['icon', 'background', 'output'].entries()) {
+      const missing = args.filter((_, at) => at !== index);
+      const failed = spawnSync(process.execPath, [maker, ...missing], { encoding: 'utf8' });
+      assert.deepEqual(
+        [failed.status, failed.stderr],
+        [1, `make-maskable-icon: --${name} is not given\n`],
+      );
+    }
+  });
+});
+
+// Checks that a maskable icon is the theme colour everywhere outside the safe zone, with enough of
+// the quill inside it; gives its size.
+function assertMaskable(png) {
+  const { width, height, pixelAt } = decodePng(png);
+  const background = [1, 3, 5].map((at) => parseInt(manifest.theme_color.slice(at, at + 2), 16));
+  const safeRadius = 0.4 * width;
+  let outside = 0;
+  let drawnInside = 0;
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const [red, green, blue, alpha] = pixelAt(y * width + x);
+      const isBackground =
+        alpha === 255 && red === background[0] && green === background[1] && blue === background[2];
+      if (Math.hypot(x + 0.5 - width / 2, y + 0.5 - height / 2) > safeRadius) {
+        outside += isBackground ? 0 : 1;
+      } else {
+        drawnInside += isBackground ? 0 : 1;
+      }
+    }
+  }
+  assert.equal(outside, 0, 'pixels outside the safe zone that are not the theme colour');
+  assert.ok(drawnInside > width * height * 0.05, `only ${drawnInside} pixels of the quill`);
+  return { width, height };
+}
