@@ -76,30 +76,26 @@ def paused_terminal(milliseconds, command):
     sys.exit(status)
 
 
-class HangUpNow(Exception):
-    pass
-
-
-def hang_up_now(_signal, _frame):
-    raise HangUpNow
-
-
 def hung_up_terminal(milliseconds, command):
     controller, terminal = pty.openpty()
-    signal.signal(signal.SIGUSR1, hang_up_now)
+    # SIGUSR1 only wakes the wait, through a pipe, so that one that comes once the wait is over (a
+    # command may close the terminal and then signal) does nothing: no handler raises or races.
+    woken, waker = os.pipe()
+    os.set_blocking(waker, False)
+    signal.set_wakeup_fd(waker)
+    signal.signal(signal.SIGUSR1, lambda _signal, _frame: None)
     child = subprocess.Popen(command, stdout=terminal)
     os.close(terminal)
     deadline = time.monotonic() + milliseconds / 1000
-    try:
-        while (left := deadline - time.monotonic()) > 0:
-            if select.select([controller], [], [], left)[0]:
-                try:
-                    os.read(controller, 4096)
-                except OSError:
-                    break
-    except HangUpNow:
-        pass
-    signal.signal(signal.SIGUSR1, signal.SIG_IGN)
+    while (left := deadline - time.monotonic()) > 0:
+        ready = select.select([controller, woken], [], [], left)[0]
+        if woken in ready:
+            break
+        if ready:
+            try:
+                os.read(controller, 4096)
+            except OSError:
+                break
     os.close(controller)
     sys.exit(child.wait())
 
