@@ -7,7 +7,7 @@ import { heldNanoseconds, LAST_SECOND } from '../shared/replay_clock.mjs';
 import { createConsole } from './console.mjs';
 import { holdFirstLineInView } from './first_line_in_view.mjs';
 import { characterOf } from './character.mjs';
-import { offerSharing } from './sharing.mjs';
+import { offerSharing, sheetTitle } from './sharing.mjs';
 import { showList } from './show_list.mjs';
 import { joinSite } from './join_site.mjs';
 import { liveNanoseconds, runProgram } from './wasi.mjs';
@@ -106,7 +106,7 @@ export function startPage(window, moduleText) {
     } catch {
       // A page opened from a file may keep its address as it is.
     }
-    document.title = `Quillmoor: the character of second ${second}`;
+    document.title = sheetTitle([second]);
     replay.href = link;
     ended.hidden = true;
     endedText.textContent = '';
@@ -127,7 +127,8 @@ export function startPage(window, moduleText) {
           showFirstLine(start, start + character.split('\n')[0].length);
           heard.textContent = character;
           sharing.offer(character, replay.href);
-          listing.add(second);
+          // A second that the page was given, not one that it chose, came from a link.
+          listing.add(second, held !== undefined);
         }
         return terminal.waitForInput();
       },

@@ -1,8 +1,9 @@
 // The page's run sequence under Node, on the page's own document in happy-dom's window, with the
 // page's own Asyncified module and the browser's clock held: the link's second and its note, the
 // address and title that name the character, the first line kept in view, the run's ending and
-// its replay link, New character at the next unused second, and the keep controls' state; modules
-// that end with another status, trap, or are no module at all.
+// its replay link, New character at the next unused second, and the keep controls' state; the
+// list handed each second and whether a link gave it; modules that end with another status,
+// trap, or are no module at all.
 // Usage: node start_page_test.mjs PAGE_MODULE
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -73,10 +74,15 @@ function visit(t, query, options = {}) {
     element('typed').value = line;
     element('line').requestSubmit();
   };
-  // The seconds that the list's entries link to, in order.
+  // The seconds that the list's entries link to, in order, and those that say that a link gave
+  // them.
   const listed = () =>
     [...element('entries').children].map((item) => item.children[1].getAttribute('href'));
-  return { window, document, element, type, mocks, listed };
+  const fromLinks = () =>
+    [...element('entries').children]
+      .filter((item) => item.querySelector('small')?.textContent.endsWith(', from a link'))
+      .map((item) => item.children[1].getAttribute('href'));
+  return { window, document, element, type, mocks, listed, fromLinks };
 }
 const argumentsOf = (mock) => mock.mock.calls.map((call) => call.arguments);
 
@@ -151,6 +157,7 @@ describe('start_page.mjs', () => {
       assert.deepEqual(shown(page), await runShown(second, { note }), query);
       await until(() => page.listed().length === 1, `${query}: the list`);
       assert.deepEqual(page.listed(), [`?second=${second}`], query);
+      assert.deepEqual(page.fromLinks(), [`?second=${second}`], `${query}: from a link`);
     }
   });
 
@@ -301,6 +308,7 @@ describe('start_page.mjs', () => {
     );
     await until(() => page.listed().length === 11, 'the list');
     assert.deepEqual(page.listed(), seconds);
+    assert.deepEqual(page.fromLinks(), []);
   });
 
   test('New character after the end: the next unused second, from the live clock', async (t) => {
@@ -325,6 +333,9 @@ describe('start_page.mjs', () => {
     await again(LIVE_SECOND + 5n);
     Date.now.mock.mockImplementation(() => LIVE_MILLISECONDS);
     await again(LIVE_SECOND + 2n);
+    // The link's character came from a link, and no other.
+    await until(() => page.listed().length === 4, 'the list');
+    assert.deepEqual(page.fromLinks(), [`?second=${LIVE_SECOND}`]);
   });
 
   test("the site's page offers a new release on its line, and the list's Clear speaks", async (t) => {

@@ -3,7 +3,8 @@
 // list of characters made here holding entries, one starred, at desktop and phone sizes, light
 // and dark; every control is 44 by 44 at least, and the field's edge stands out; with a
 // screenshot of each. A screen reader hears each new character once, each end of the program,
-// and each tap on a control that keeps a character, the same control twice in a row too.
+// and each tap on a control that keeps a character, the same control twice in a row too; each
+// star is named by its character, and its press is said.
 import assert from 'node:assert/strict';
 import { describe } from 'node:test';
 import { secondOfReplay } from '../checks.mjs';
@@ -27,6 +28,7 @@ import {
   ENDED_TEXT,
   TODAY,
   characterOf,
+  firstLineOf,
   inScheme,
   listOf,
   newCharacter,
@@ -35,6 +37,11 @@ import {
   picture,
   waitFor,
 } from './session.mjs';
+
+// The page's accessibility tree, as Chromium hands it to a screen reader, every node of it.
+const accessibilityTree = (engine) =>
+  engine.puppeteerPage().accessibility.snapshot({ interestingOnly: false });
+const nodesOf = (node) => [node, ...(node.children ?? []).flatMap(nodesOf)];
 
 export function describeLooks(session) {
   const { can, name } = session;
@@ -155,12 +162,30 @@ export function describeLooks(session) {
       for (const control of ['#copy', '#share', '#print']) {
         await tapTwice(control, 'said');
       }
-      // A star is a toggle: it keeps the focus, so that a screen reader says it is pressed.
-      await listOf(session, (entries) => entries.length >= 3);
+      // A star is a toggle: it keeps the focus, so that a screen reader says it is pressed, and
+      // the list's status says what it did.
+      const [first] = await listOf(session, (entries) => entries.length >= 3);
       await engine.click('#entries li:nth-child(1) .star');
       await listOf(session, (entries) => entries[0]?.starred);
       const focused = await engine.evaluate(FIRST_STAR_FOCUSED);
       await t.test('a star keeps the focus, pressed', () => assert.ok(focused));
+      const starSaid = await poll(
+        async () => (await engine.evaluate(SAID))['list-said'] ?? [],
+        (texts) => texts.length > 0,
+      );
+      await t.test('a star, pressed, is said', () => assert.deepEqual(starSaid, ['Starred.']));
+      await t.test(
+        'the star is named by its character, as a screen reader gets it',
+        { skip: !can.devTools && `${name} gives the test no accessibility tree` },
+        async () => {
+          const star = nodesOf(await accessibilityTree(engine)).find((node) => node.focused);
+          const line = firstLineOf(session, first.second).trim();
+          assert.deepEqual(
+            [star?.role, star?.name, star?.pressed],
+            ['button', `Star ${line}`, true],
+          );
+        },
+      );
       for (const control of ['#copy-starred', '#print-starred', '#clear']) {
         await tapTwice(control, 'list-said');
       }
