@@ -44,6 +44,10 @@ const moduleBytes = (text) => Uint8Array.from(text, (character) => character.cha
 // The live clock's second.
 const liveSecond = () => liveNanoseconds() / NANOSECONDS_PER_SECOND;
 
+// How long the live region keeps its copy of a character: long enough for a screen reader to
+// have taken it, after which a reading of the page hears the character once, in the console.
+export const HEARD_FOR_MS = 5000;
+
 export function startPage(window, moduleText) {
   const { document, location, history } = window;
   const element = (id) => document.getElementById(id);
@@ -59,6 +63,14 @@ export function startPage(window, moduleText) {
   const terminal = createConsole(window, output, form, field);
   const showFirstLine = holdFirstLineInView(window, output, field, element('tools'));
   const sharing = offerSharing(window);
+  let hushing;
+  const hear = (character) => {
+    heard.textContent = character;
+    window.clearTimeout(hushing);
+    hushing = window.setTimeout(() => {
+      heard.textContent = '';
+    }, HEARD_FOR_MS);
+  };
   const showNote = (text) => {
     note.textContent = text;
     note.hidden = text === '';
@@ -125,7 +137,7 @@ export function startPage(window, moduleText) {
           const character = characterOf(output.textContent);
           const start = output.textContent.indexOf(character);
           showFirstLine(start, start + character.split('\n')[0].length);
-          heard.textContent = character;
+          hear(character);
           sharing.offer(character, replay.href);
           // A second that the page was given, not one that it chose, came from a link.
           listing.add(second, held !== undefined);

@@ -3,8 +3,9 @@
 // list of characters made here holding entries, one starred, at desktop and phone sizes, light
 // and dark; every control is 44 by 44 at least, and the field's edge stands out; with a
 // screenshot of each. A screen reader hears each new character once, each end of the program,
-// and each tap on a control that keeps a character, the same control twice in a row too; each
-// star is named by its character, and its press is said.
+// and each tap on a control that keeps a character, the same control twice in a row too; a
+// reading of the page straight through meets the character once, in the console, once the live
+// region has said it; each star is named by its character, and its press is said.
 import assert from 'node:assert/strict';
 import { describe } from 'node:test';
 import { secondOfReplay } from '../checks.mjs';
@@ -14,6 +15,7 @@ import {
   FIELD_EDGE,
   FIELD_NAME,
   FIRST_STAR_FOCUSED,
+  HEARD,
   RECORD_LIVE_REGIONS,
   SAID,
   SHARE_AS_A_PHONE,
@@ -42,6 +44,17 @@ import {
 const accessibilityTree = (engine) =>
   engine.puppeteerPage().accessibility.snapshot({ interestingOnly: false });
 const nodesOf = (node) => [node, ...(node.children ?? []).flatMap(nodesOf)];
+// A text with each run of spaces and line breaks as one space, as a reading says it.
+const spoken = (text) => text.replace(/\s+/g, ' ').trim();
+// What a reading of the page straight through says, in the order of the tree.
+const readingOf = (tree) =>
+  spoken(
+    nodesOf(tree)
+      .filter((node) => node.role === 'StaticText')
+      .map((node) => node.name)
+      .join(' '),
+  );
+const timesIn = (text, part) => text.split(part).length - 1;
 
 export function describeLooks(session) {
   const { can, name } = session;
@@ -126,6 +139,21 @@ export function describeLooks(session) {
       );
       await t.test('each end of the program is heard', () =>
         assert.deepEqual(said['ended-text'], [ENDED_TEXT, ENDED_TEXT]),
+      );
+      // The live region's copy goes once a screen reader has had it, and a reading of the page
+      // then meets the character in the console alone.
+      const hushed = await poll(
+        () => engine.evaluate(HEARD),
+        (text) => text === '',
+      );
+      await t.test("the live region's copy goes a while after", () => assert.equal(hushed, ''));
+      await t.test(
+        'a reading of the page straight through meets the character once',
+        { skip: !can.devTools && `${name} gives the test no accessibility tree` },
+        async () => {
+          const reading = readingOf(await accessibilityTree(engine));
+          assert.equal(timesIn(reading, spoken(characterOf(session, seconds[1]))), 1);
+        },
       );
       await t.test('no banner is heard again', () => {
         const banner = runOf(seconds[0]).split('\n')[0];

@@ -153,6 +153,7 @@ export const STARRED_SHEETS = `() => document.querySelectorAll('#starred-sheet p
 export const STARS_PRESSED = `() => document.querySelectorAll('#entries [aria-pressed="true"]').length`;
 export const LIST_NOTE = `() => document.getElementById('list-note').textContent`;
 export const LIST_SAID = `() => document.getElementById('list-said').textContent`;
+export const HEARD = `() => document.getElementById('heard').textContent`;
 // The print's end, which a stand-in print never reaches.
 export const PRINT_ENDS = `() => dispatchEvent(new Event('afterprint'))`;
 export const FIRST_STAR_FOCUSED = `() =>
