@@ -3,8 +3,9 @@
 // its character's first line, its star named by it, and opens its replay, which leaves the list
 // as it was; a star keeps it, and says so, and the starred ones are copied, downloaded and printed
 // as one text, each whole on its page, under a title that names them; a reload keeps the list, a
-// restart of the browser on the same profile too, and Clear leaves the starred ones alone.
-// Storage that the browser refuses leaves the page running, with a note of what isn't kept.
+// restart of the browser on the same profile too, and Clear leaves the starred ones alone; on a
+// desktop's screen and on a phone's. Storage that the browser refuses leaves the page running,
+// with a note of what isn't kept.
 import assert from 'node:assert/strict';
 import { describe } from 'node:test';
 import { secondOfReplay } from '../checks.mjs';
@@ -175,6 +176,47 @@ export function describeList(session) {
         'Clear leaves the starred one',
       );
       assert.equal(await saidAfter(engine, 'Starred.'), 'Only the starred are left.');
+      await emptyList(session);
+    });
+
+    // The same taps on a phone's screen, whose bar at the foot lies over the list's end.
+    pageTest(session, 'the list on a phone', async () => {
+      const { engine } = session;
+      await engine.setViewport(390, 844);
+      await engine.open(`${http()}?second=${TODAY}`, session.prepare);
+      await waitFor(engine, (s) => s.waiting && s.output === runOf(TODAY));
+      await emptyList(session);
+      await engine.open(`${http()}?second=${E_ACUTE_SECOND}`, session.prepare);
+      await waitFor(engine, (s) => s.waiting && s.output === runOf(E_ACUTE_SECOND));
+      await newCharacter(session);
+      await list((entries) => entries.length === 2);
+      await engine.click('#entries li:nth-child(2) .star');
+      const shown = await listInFull((entries) => entries[1]?.starred);
+      assert.deepEqual(
+        shown.map((entry) => [entry.second, entry.starred, entry.about.endsWith('from a link')]),
+        [
+          [shown[0]?.second, false, false],
+          [E_ACUTE_SECOND, true, true],
+        ],
+        'the one from a link, starred',
+      );
+      assert.equal(await saidAfter(engine, ''), 'Starred.');
+      await engine.click('#entries li:nth-child(2) a');
+      await poll(
+        () => engine.evaluate(SNAPSHOT).catch(() => null),
+        (s) => s?.waiting && s.output === runOf(E_ACUTE_SECOND),
+      );
+      assert.deepEqual(
+        await listInFull((entries) => entries.length === 2),
+        shown,
+        'opened, it stays where it was',
+      );
+      await engine.click('#clear');
+      assert.deepEqual(
+        await listInFull((entries) => entries.length === 1),
+        [shown[1]],
+        'Clear leaves the starred one',
+      );
       await emptyList(session);
     });
 
