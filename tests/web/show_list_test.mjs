@@ -4,8 +4,8 @@
 // first shown in the device's zone and whether from a link, newest first, and kept in its place
 // when shown again; each star's press said; the starred ones copied, printed under a title that
 // names them, and downloaded as one text; seconds past the integers that a number holds kept
-// exact; Clear, which leaves the starred, and the notes of what isn't kept; a drawing that a
-// newer one has passed, and a change from another tab. CTest runs it in more than one zone, one of
+// exact; each kind of entry valid HTML; Clear, which leaves the starred, and the notes of what
+// isn't kept; a drawing that a newer one has passed, and a change from another tab. CTest runs it in more than one zone, one of
 // them with an offset of no whole hours, so that a time shown in another zone than the device's
 // fails.
 // Usage: TZ=ZONE node show_list_test.mjs PAGE_MODULE
@@ -13,6 +13,7 @@ import assert from 'node:assert/strict';
 import { resolveObjectURL } from 'node:buffer';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
+import { HtmlValidate } from 'html-validate';
 import { setTimeout as pause } from 'node:timers/promises';
 import { characterAt } from '../../app/web/character.mjs';
 import { KEPT_NOTES, openKeptList } from '../../app/web/kept_list.mjs';
@@ -282,6 +283,41 @@ describe('show_list.mjs', () => {
       await entryOf(1797854400, false, { made: null }),
     ]);
     assert.equal(list.element('list-note').hidden, true);
+  });
+
+  test('each kind of entry is valid HTML, as html-validate checks the page', async (t) => {
+    const window = pageWindow(t, ADDRESS);
+    window.localStorage.setItem(
+      'quillmoor.kept',
+      JSON.stringify({
+        version: 1,
+        entries: [
+          { second: '0', made: MADE[0], starred: true, fromLink: true },
+          { second: '1797854400', made: MADE[1797854400], starred: false },
+          { second: '1797854404', starred: false, fromLink: true },
+          { second: TWO_TO_53, starred: true },
+        ],
+      }),
+    );
+    const list = await listOn(window);
+    assert.deepEqual(
+      drawnEntries(list).map((entry) => entry.about),
+      [
+        `${(await entryOf(0)).made[1]}, from a link`,
+        (await entryOf(1797854400)).made[1],
+        'from a link',
+        null,
+      ],
+    );
+    const page = `<!DOCTYPE html><html lang="en"><head><title>Quillmoor</title></head><body><main>${
+      list.element('entries').outerHTML
+    }</main></body></html>`;
+    const validator = new HtmlValidate({ extends: ['html-validate:recommended'] });
+    const report = await validator.validateString(page);
+    const faults = report.results.flatMap((result) =>
+      result.messages.map((fault) => `${fault.ruleId}: ${fault.message}`),
+    );
+    assert.deepEqual(faults, []);
   });
 
   test('Clear leaves the starred, and says so; with none starred, it empties the list', async (t) => {
