@@ -1,8 +1,9 @@
-// The page's list of the characters made on this device, newest first. A second gives a
-// character whole (the program is seeded by it, and ?second=N replays it), so the list keeps
-// seconds and never the program's text. It takes its storage, the page's localStorage, as a
-// parameter. Where the browser refuses storage, or holds a list that this release can't read,
-// the list lasts the session and its note says what isn't kept; nothing else is lost.
+// The page's list of the characters shown on this device, newest first, each kept once with the
+// time it was first shown and whether a link brought it. A second gives a character whole (the
+// program is seeded by it, and ?second=N replays it), so the list keeps seconds and never the
+// program's text. It takes its storage, the page's localStorage, as a parameter. Where the
+// browser refuses storage, or holds a list that this release can't read, the list lasts the
+// session and its note says what isn't kept; nothing else is lost.
 import { LAST_SECOND } from '../shared/replay_clock.mjs';
 
 const KEY = 'quillmoor.kept';
@@ -21,17 +22,26 @@ export const KEPT_NOTES = {
 
 // Seconds are decimal text, since they run past the integers that a number holds exactly, and
 // spelt one way only, so that no second is kept twice.
-const isEntry = (entry) =>
-  typeof entry?.second == 'string' &&
-  /^(0|[1-9]\d*)$/.test(entry.second) &&
-  BigInt(entry.second) <= LAST_SECOND &&
-  Number.isSafeInteger(entry.made) &&
-  entry.made >= 0;
+const isSecond = (second) =>
+  typeof second == 'string' && /^(0|[1-9]\d*)$/.test(second) && BigInt(second) <= LAST_SECOND;
+// A time in milliseconds since the epoch.
+const isTime = (made) => Number.isSafeInteger(made) && made >= 0;
+
+// An entry as version 1 stores it, which the last release reads too: its second, its time, its
+// star, and fromLink, a field that the last release passes over, only where it is set. A time
+// that couldn't be read is left out.
+const storedEntry = ({ second, made, starred, fromLink }) => ({
+  second,
+  made: made ?? undefined,
+  starred,
+  fromLink: fromLink || undefined,
+});
 
 // How many of the newest characters the list keeps; a starred one stays past them.
 export const KEPT_LIMIT = 50;
 
-// The list on storage: the newest KEPT_LIMIT characters, and the starred ones beyond them.
+// The list on storage: the newest KEPT_LIMIT characters, and the starred ones beyond them. Each
+// entry is {second, made, starred, fromLink}, made null where storage held no time to read.
 export function openKeptList(storage) {
   let list = [];
   // Whether changes go to storage; once not, the list lasts the session.
@@ -65,10 +75,19 @@ export function openKeptList(storage) {
       kept = false;
       readNote = KEPT_NOTES.otherVersion;
     } else if (isObject && Array.isArray(stored.entries)) {
+      // The second is the character, so an entry goes with it; a field beside it that can't be
+      // read is taken as unknown, or not set.
       const seen = new Set();
       list = stored.entries
-        .filter((entry) => isEntry(entry) && !seen.has(entry.second) && seen.add(entry.second))
-        .map(({ second, made, starred }) => ({ second, made, starred: starred === true }));
+        .filter(
+          (entry) => isSecond(entry?.second) && !seen.has(entry.second) && seen.add(entry.second),
+        )
+        .map(({ second, made, starred, fromLink }) => ({
+          second,
+          made: isTime(made) ? made : null,
+          starred: starred === true,
+          fromLink: fromLink === true,
+        }));
       if (list.length < stored.entries.length) {
         readNote = KEPT_NOTES.unreadable;
       }
@@ -89,7 +108,8 @@ export function openKeptList(storage) {
     apply();
     if (kept) {
       try {
-        storage.setItem(KEY, JSON.stringify({ version: VERSION, entries: list }));
+        const entries = list.map(storedEntry);
+        storage.setItem(KEY, JSON.stringify({ version: VERSION, entries }));
         saveNote = '';
       } catch {
         saveNote = KEPT_NOTES.unsaved;
@@ -103,16 +123,20 @@ export function openKeptList(storage) {
       sync();
       return list.map((entry) => ({ ...entry }));
     },
-    // A second made again moves to the front with its star. Only a new character pushes
-    // unstarred ones off the end, so unstarring one never loses it at once.
-    add(second, made) {
+    // A second shown at a time, by a link or not, goes first; one already kept stays where it
+    // is, with its time and its star, since the list is of characters as they were first shown.
+    // Only a new character pushes unstarred ones off the end, so unstarring one never loses it
+    // at once.
+    add(second, made, fromLink = false) {
       second = String(second);
-      if (!isEntry({ second, made })) {
+      if (!isSecond(second) || !isTime(made)) {
         throw new RangeError(`No character to keep at second ${second}, made at ${made}`);
       }
       change(() => {
-        const starred = list.some((entry) => entry.second === second && entry.starred);
-        list = [{ second, made, starred }, ...list.filter((entry) => entry.second !== second)];
+        if (list.some((entry) => entry.second === second)) {
+          return;
+        }
+        list = [{ second, made, starred: false, fromLink }, ...list];
         list = list.filter((entry, index) => index < KEPT_LIMIT || entry.starred);
       });
     },
@@ -125,9 +149,10 @@ export function openKeptList(storage) {
         }
       });
     },
+    // Clears all but the starred, which a tap would lose otherwise.
     clear() {
       change(() => {
-        list = [];
+        list = list.filter((entry) => entry.starred);
       });
     },
     get note() {

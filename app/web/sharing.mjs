@@ -12,6 +12,16 @@ export function say(window, status, text) {
   }, 50);
 }
 
+// The title of a sheet of the characters of the seconds, one or more, which a browser names a
+// saved file by.
+export function sheetTitle(seconds) {
+  if (seconds.length === 1) {
+    return `Quillmoor: the character of second ${seconds[0]}`;
+  }
+  const named = `${seconds.slice(0, -1).join(', ')} and ${seconds.at(-1)}`;
+  return `Quillmoor: ${seconds.length} characters, seconds ${named}`;
+}
+
 // Prints the page, and says so: printing tells the page nothing of what the person chose.
 export function printPage(window, status) {
   window.print();

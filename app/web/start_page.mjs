@@ -7,7 +7,7 @@ import { heldNanoseconds, LAST_SECOND } from '../shared/replay_clock.mjs';
 import { createConsole } from './console.mjs';
 import { holdFirstLineInView } from './first_line_in_view.mjs';
 import { characterOf } from './character.mjs';
-import { offerSharing } from './sharing.mjs';
+import { offerSharing, sheetTitle } from './sharing.mjs';
 import { showList } from './show_list.mjs';
 import { joinSite } from './join_site.mjs';
 import { liveNanoseconds, runProgram } from './wasi.mjs';
@@ -44,6 +44,10 @@ const moduleBytes = (text) => Uint8Array.from(text, (character) => character.cha
 // The live clock's second.
 const liveSecond = () => liveNanoseconds() / NANOSECONDS_PER_SECOND;
 
+// How long the live region keeps its copy of a character: long enough for a screen reader to
+// have taken it, after which a reading of the page hears the character once, in the console.
+export const HEARD_FOR_MS = 5000;
+
 export function startPage(window, moduleText) {
   const { document, location, history } = window;
   const element = (id) => document.getElementById(id);
@@ -59,6 +63,14 @@ export function startPage(window, moduleText) {
   const terminal = createConsole(window, output, form, field);
   const showFirstLine = holdFirstLineInView(window, output, field, element('tools'));
   const sharing = offerSharing(window);
+  let hushing;
+  const hear = (character) => {
+    heard.textContent = character;
+    window.clearTimeout(hushing);
+    hushing = window.setTimeout(() => {
+      heard.textContent = '';
+    }, HEARD_FOR_MS);
+  };
   const showNote = (text) => {
     note.textContent = text;
     note.hidden = text === '';
@@ -106,7 +118,7 @@ export function startPage(window, moduleText) {
     } catch {
       // A page opened from a file may keep its address as it is.
     }
-    document.title = `Quillmoor: the character of second ${second}`;
+    document.title = sheetTitle([second]);
     replay.href = link;
     ended.hidden = true;
     endedText.textContent = '';
@@ -125,9 +137,10 @@ export function startPage(window, moduleText) {
           const character = characterOf(output.textContent);
           const start = output.textContent.indexOf(character);
           showFirstLine(start, start + character.split('\n')[0].length);
-          heard.textContent = character;
+          hear(character);
           sharing.offer(character, replay.href);
-          listing.add(second);
+          // A second that the page was given, not one that it chose, came from a link.
+          listing.add(second, held !== undefined);
         }
         return terminal.waitForInput();
       },

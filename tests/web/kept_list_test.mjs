@@ -1,8 +1,9 @@
 // The page's list of kept characters under Node, on happy-dom's storage and on storage that
-// fails on purpose: seconds newest first, each once and exact past the integers that a number
-// holds, starred ones kept past the limit, every change kept at once, and storage that refuses,
-// fills up or holds what this release can't read, with the list lasting the session and nothing
-// else lost.
+// fails on purpose: seconds newest first, each once, where and when it was first shown, whether
+// from a link, and exact past the integers that a number holds; starred ones kept past the limit
+// and past Clear; every change kept at once, in a form that the last release reads; entries with
+// a field that can't be read kept for their second; and storage that refuses, fills up or holds
+// what this release can't read, with the list lasting the session and nothing else lost.
 // Usage: node kept_list_test.mjs
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
@@ -24,20 +25,60 @@ function storageHolding(text, failures) {
   return Object.assign(storage, { peek: () => storage.held.getItem(KEY) });
 }
 
+// The list's text in storage, of entries as storage holds them.
 const stored = (list) => JSON.stringify({ version: 1, entries: list });
-const entry = (second, made = 1000, starred = false) => ({ second, made, starred });
+// An entry as version 1 first stored it, and as the list gives it.
+const v1 = (second, made = 1000, starred = false) => ({ second, made, starred });
+const entry = (second, made = 1000, starred = false, fromLink = false) => ({
+  second,
+  made,
+  starred,
+  fromLink,
+});
 const seconds = (list) => list.entries().map((kept) => kept.second);
 
+// Whether the last release reads an entry: it drops one whose second or time it can't read, and
+// passes over a field that it doesn't know.
+const lastReleaseReads = (kept) =>
+  typeof kept?.second == 'string' &&
+  /^(0|[1-9]\d*)$/.test(kept.second) &&
+  BigInt(kept.second) <= LAST_SECOND &&
+  Number.isSafeInteger(kept.made) &&
+  kept.made >= 0;
+
 describe('kept_list main paths', () => {
-  test('each new second goes first, and one made again moves there with its star', () => {
+  test('each new second goes first; one shown again keeps its place, time, star and link', () => {
     const list = openKeptList(new Storage());
     list.add('1', 10);
-    list.add(2n, 20);
+    list.add(2n, 20, true);
     list.add('3', 30);
     list.star('1', true);
     list.add('1', 40);
-    assert.deepEqual(list.entries(), [entry('1', 40, true), entry('3', 30), entry('2', 20)]);
+    list.add('3', 50, true);
+    list.add('2', 60);
+    assert.deepEqual(list.entries(), [
+      entry('3', 30),
+      entry('2', 20, false, true),
+      entry('1', 10, true),
+    ]);
     assert.equal(list.note, '');
+  });
+
+  test('it is stored as version 1, which the last release reads, the link beside', () => {
+    const storage = new Storage();
+    const list = openKeptList(storage);
+    list.add('1', 10);
+    list.add('2', 20, true);
+    list.star('1', true);
+    assert.equal(
+      storage.getItem(KEY),
+      '{"version":1,"entries":[{"second":"2","made":20,"starred":false,"fromLink":true},' +
+        '{"second":"1","made":10,"starred":true}]}',
+    );
+    assert.ok(JSON.parse(storage.getItem(KEY)).entries.every(lastReleaseReads));
+    // And the last release's list is read as it wrote it.
+    storage.setItem(KEY, stored([v1('4', 40, true), v1('3', 30)]));
+    assert.deepEqual(openKeptList(storage).entries(), [entry('4', 40, true), entry('3', 30)]);
   });
 
   test('past its 50 only unstarred ones fall off the end, and only when one is added', () => {
@@ -50,6 +91,8 @@ describe('kept_list main paths', () => {
       list.add(String(second), 10);
     }
     assert.deepEqual(seconds(list), down(KEPT_LIMIT, 1));
+    list.add('2', 10);
+    assert.deepEqual(seconds(list), down(KEPT_LIMIT, 1), 'one shown again pushes none off');
     list.star('1', true);
     list.add('51', 10);
     list.add('52', 10);
@@ -71,7 +114,10 @@ describe('kept_list main paths', () => {
     list.star('9007199254740992', false);
     const kept = [entry('9007199254740993', 20, true), entry('9007199254740992', 10)];
     assert.deepEqual(list.entries(), kept);
-    assert.equal(storage.getItem(KEY), stored(kept));
+    assert.equal(
+      storage.getItem(KEY),
+      stored([v1('9007199254740993', 20, true), v1('9007199254740992', 10)]),
+    );
     assert.deepEqual(openKeptList(storage).entries(), kept);
   });
 
@@ -89,7 +135,7 @@ describe('kept_list main paths', () => {
     const storage = new Storage();
     const list = openKeptList(storage);
     list.add(LAST_SECOND, 1_700_000_000_000);
-    assert.equal(storage.getItem(KEY), stored([entry('9223372036854775807', 1_700_000_000_000)]));
+    assert.equal(storage.getItem(KEY), stored([v1('9223372036854775807', 1_700_000_000_000)]));
     list.add('0', 5);
     list.star('0', true);
     const again = openKeptList(storage);
@@ -98,15 +144,22 @@ describe('kept_list main paths', () => {
     assert.equal(again.note, '');
   });
 
-  test('clear empties the list, starred ones too, for the next page as well', () => {
+  test('clear leaves the starred alone, for the next page as well, and then none', () => {
     const storage = new Storage();
     const list = openKeptList(storage);
-    list.add('1', 10);
-    list.add('2', 10);
+    for (const second of ['1', '2', '3', '4']) {
+      list.add(second, 10);
+    }
+    list.star('3', true);
     list.star('1', true);
     list.clear();
-    assert.deepEqual(list.entries(), []);
+    const starred = [entry('3', 10, true), entry('1', 10, true)];
+    assert.deepEqual(list.entries(), starred);
     assert.equal(list.note, '');
+    assert.deepEqual(openKeptList(storage).entries(), starred);
+    list.star('3', false);
+    list.star('1', false);
+    list.clear();
     assert.deepEqual(openKeptList(storage).entries(), []);
   });
 
@@ -131,7 +184,7 @@ describe('kept_list main paths', () => {
     for (const [second, made] of cases) {
       assert.throws(() => list.add(second, made), naming(second, made), `${second}, ${made}`);
     }
-    assert.equal(storage.getItem(KEY), stored([entry('1', 10)]));
+    assert.equal(storage.getItem(KEY), stored([v1('1', 10)]));
   });
 
   test("two tabs on one storage keep each other's characters, and the browser's clearing", () => {
@@ -141,7 +194,12 @@ describe('kept_list main paths', () => {
     first.add('1', 10);
     second.add('2', 20);
     first.add('3', 30);
-    assert.deepEqual(seconds(openKeptList(storage)), ['3', '2', '1']);
+    second.add('1', 40, true);
+    assert.deepEqual(openKeptList(storage).entries(), [
+      entry('3', 30),
+      entry('2', 20),
+      entry('1', 10),
+    ]);
     assert.deepEqual(seconds(second), ['3', '2', '1']);
     storage.removeItem(KEY);
     first.add('4', 40);
@@ -157,20 +215,29 @@ describe('kept_list faults', () => {
     assert.equal(new Set(notes).size, notes.length);
   });
 
-  const written = stored([entry('1', 10)]);
+  const written = stored([v1('1', 10)]);
   const newer = JSON.stringify({ version: 2, entries: [{ second: '1', at: 10 }] });
+  // Entries whose second can't be read, which the list leaves out.
   const unreadEntries = [
-    entry('9223372036854775808'),
-    entry('-1'),
-    entry('1e3'),
-    entry('007'),
-    entry(' 7'),
+    v1('9223372036854775808'),
+    v1('-1'),
+    v1('1e3'),
+    v1('007'),
+    v1(' 7'),
     { second: 7, made: 1000, starred: false },
-    { second: '8', starred: true },
-    entry('9', '1000'),
-    entry('10', -1),
+    { made: 1000, starred: true },
     null,
     'text',
+  ];
+  // Entries whose second is read, beside a field that isn't: stored, and as the list keeps them.
+  const badFields = [
+    [{ second: '8', starred: true }, entry('8', null, true)],
+    [v1('9', '1000', true), entry('9', null, true)],
+    [v1('10', -1), entry('10', null)],
+    [v1('11', 1.5), entry('11', null)],
+    [{ ...v1('12', 12), fromLink: 'yes' }, entry('12', 12)],
+    [{ ...v1('13', 13), fromLink: true }, entry('13', 13, false, true)],
+    [v1('0', 1, 'yes'), entry('0', 1)],
   ];
   // Each row: the storage, the characters and the note that the page opens with, and whether a
   // change then reaches storage (the list read back) or leaves it as it was (the same text).
@@ -220,21 +287,22 @@ describe('kept_list faults', () => {
       name: 'bad entries among good ones',
       storage: storageHolding(
         stored([
-          entry('3', 30, true),
+          v1('3', 30, true),
           ...unreadEntries,
-          entry('2', 20),
-          entry('3', 5),
-          entry(LAST_SECOND.toString(), 0),
-          entry('0', 1, 'yes'),
+          v1('2', 20),
+          v1('3', 5),
+          v1(LAST_SECOND.toString(), 0),
         ]),
       ),
-      entries: [
-        entry('3', 30, true),
-        entry('2', 20),
-        entry(LAST_SECOND.toString(), 0),
-        entry('0', 1),
-      ],
+      entries: [entry('3', 30, true), entry('2', 20), entry(LAST_SECOND.toString(), 0)],
       note: KEPT_NOTES.unreadable,
+      saves: true,
+    },
+    {
+      name: 'good seconds beside bad fields',
+      storage: storageHolding(stored(badFields.map(([kept]) => kept))),
+      entries: badFields.map(([, kept]) => kept),
+      note: '',
       saves: true,
     },
   ];

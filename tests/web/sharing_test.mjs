@@ -1,8 +1,9 @@
 // Copy, Share and Print under Node, on the page's own controls in happy-dom's window, with its
-// clipboard, selection and printing, and a stand-in for a phone's share sheet.
+// clipboard, selection and printing, and a stand-in for a phone's share sheet; and the titles of
+// the sheets that print.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { offerSharing, say } from '../../app/web/sharing.mjs';
+import { offerSharing, say, sheetTitle } from '../../app/web/sharing.mjs';
 import { pageWindow } from './stand_ins.mjs';
 
 const CHARACTER = ['Ann the Bold is a master of magic. ', 'She walks, but never runs.'];
@@ -59,6 +60,20 @@ describe('sharing say', () => {
     assert.equal(status.textContent, '');
     await settled(window);
     assert.equal(status.textContent, 'Copied.');
+  });
+});
+
+describe('sharing sheetTitle', () => {
+  test("one character's sheet is titled by its second, more by how many and which", () => {
+    for (const [seconds, title] of [
+      [[7n], TITLE],
+      [['9007199254740993'], 'Quillmoor: the character of second 9007199254740993'],
+      [['1', '0'], 'Quillmoor: 2 characters, seconds 1 and 0'],
+      [['3', '20', '1'], 'Quillmoor: 3 characters, seconds 3, 20 and 1'],
+      [['4', '3', '2', '1'], 'Quillmoor: 4 characters, seconds 4, 3, 2 and 1'],
+    ]) {
+      assert.equal(sheetTitle(seconds), title, seconds.join());
+    }
   });
 });
 

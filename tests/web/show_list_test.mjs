@@ -1,9 +1,11 @@
 // The page's list of the characters made here under Node, on the page's own elements in
 // happy-dom's window and its storage, with the page's own Asyncified module: each entry drawn
-// with its star, its character's first line, its link and its time in the device's zone, newest
-// first; the starred ones copied, printed and downloaded as one text; seconds past the integers
-// that a number holds kept exact; Clear and the notes of what isn't kept; a drawing that a newer
-// one has passed, and a change from another tab. CTest runs it in more than one zone, one of
+// with its star named by its character, its character's first line, its link, the time it was
+// first shown in the device's zone and whether from a link, newest first, and kept in its place
+// when shown again; each star's press said; the starred ones copied, printed under a title that
+// names them, and downloaded as one text; seconds past the integers that a number holds kept
+// exact; each kind of entry valid HTML; Clear, which leaves the starred, and the notes of what
+// isn't kept; a drawing that a newer one has passed, and a change from another tab. CTest runs it in more than one zone, one of
 // them with an offset of no whole hours, so that a time shown in another zone than the device's
 // fails.
 // Usage: TZ=ZONE node show_list_test.mjs PAGE_MODULE
@@ -11,6 +13,7 @@ import assert from 'node:assert/strict';
 import { resolveObjectURL } from 'node:buffer';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
+import { HtmlValidate } from 'html-validate';
 import { setTimeout as pause } from 'node:timers/promises';
 import { characterAt } from '../../app/web/character.mjs';
 import { KEPT_NOTES, openKeptList } from '../../app/web/kept_list.mjs';
@@ -44,12 +47,12 @@ const keptTextOf = async (second) =>
   `${await characterAt(module, second)}\nhttps://quillmoor.test/play/?second=${second}`;
 
 // The page's window, whose storage keeps the seconds, made in order, with the starred ones
-// starred.
-function windowKeeping(t, seconds, starred = []) {
+// starred and those of fromLink from a link.
+function windowKeeping(t, seconds, starred = [], fromLink = []) {
   const window = pageWindow(t, ADDRESS);
   const kept = openKeptList(window.localStorage);
   for (const second of seconds) {
-    kept.add(second, MADE[second]);
+    kept.add(second, MADE[second], fromLink.includes(second));
   }
   for (const second of starred) {
     kept.star(second, true);
@@ -66,47 +69,60 @@ async function listOn(window) {
   const stars = () => [...element('entries').children].map((item) => item.children[0]);
   return { window, element, listing, drawn, stars };
 }
-const listKeeping = (t, seconds, starred) => listOn(windowKeeping(t, seconds, starred));
+const listKeeping = (t, ...kept) => listOn(windowKeeping(t, ...kept));
 const settled = (list) => list.window.happyDOM.waitUntilComplete();
 
-// Each entry as it is drawn: its star, the text and target of its link, and its time.
+// Each entry as it is drawn: its star, the text and target of its link, and under it its time
+// and the words beside it, or null where there are none.
 const drawnEntries = (list) =>
   [...list.element('entries').childNodes].map((item) => {
     assert.equal(item.tagName, 'LI');
+    const [star, link, about] = item.children;
     assert.deepEqual(
       [...item.childNodes].map((node) => node.tagName ?? node.data),
-      ['BUTTON', ' ', 'A', ' ', 'TIME'],
+      ['BUTTON', ' ', 'A', ...(about === undefined ? [] : [' ', 'SMALL'])],
     );
-    const [star, link, made] = item.children;
     // The first line in a box of its own, which the style cuts to two lines.
     assert.deepEqual(
       [...link.childNodes].map((node) => node.tagName),
       ['SPAN'],
     );
+    const made = about?.querySelector('time');
     return {
       star: [star.type, star.className, star.textContent, star.getAttribute('aria-label')],
       pressed: star.getAttribute('aria-pressed'),
       text: link.textContent,
       href: link.getAttribute('href'),
-      made: [made.dateTime, made.textContent],
+      made: made === undefined || made === null ? null : [made.dateTime, made.textContent],
+      about: about?.textContent ?? null,
     };
   });
-const entryOf = async (second, starred = false) => ({
-  star: ['button', 'star', starred ? '\u2605' : '\u2606', 'Star'],
-  pressed: String(starred),
-  text: (await characterAt(module, second)).split('\n')[0],
-  href: `?second=${second}`,
+// An entry as it should be drawn, made at its time of MADE or at made, null for none known.
+const entryOf = async (second, starred = false, { fromLink = false, made = MADE[second] } = {}) => {
+  const firstLine = (await characterAt(module, second)).split('\n')[0];
   // The instant, and the time in short in the device's zone, so that an entry stays two lines
   // tall on a phone.
-  made: [
-    new Date(MADE[second]).toISOString(),
-    new Date(MADE[second]).toLocaleString([], {
-      dateStyle: 'short',
-      timeStyle: 'short',
-      timeZone: ZONE,
-    }),
-  ],
-});
+  const time =
+    made === null
+      ? null
+      : [
+          new Date(made).toISOString(),
+          new Date(made).toLocaleString([], {
+            dateStyle: 'short',
+            timeStyle: 'short',
+            timeZone: ZONE,
+          }),
+        ];
+  const words = [time?.[1], fromLink ? 'from a link' : undefined].filter((word) => word);
+  return {
+    star: ['button', 'star', starred ? '\u2605' : '\u2606', `Star ${firstLine.trim()}`],
+    pressed: String(starred),
+    text: firstLine,
+    href: `?second=${second}`,
+    made: time,
+    about: words.length === 0 ? null : words.join(', '),
+  };
+};
 
 // The starred characters' controls: whether they can act, and the sheet and file they give.
 function starredTools({ element }) {
@@ -124,14 +140,15 @@ function starredTools({ element }) {
   };
 }
 const NO_STARRED_TOOLS = { copy: false, print: false, download: null, sheet: [], file: null };
+const seconds = (kept) => kept.entries().map((entry) => entry.second);
 const starredCount = (list) => list.element('starred-sheet').children.length;
 const fileText = (list) => resolveObjectURL(list.element('download-starred').href).text();
 
 describe('show_list.mjs', () => {
   test('the first drawing: newest first, each by its star, first line, link and time', async (t) => {
-    const list = await listKeeping(t, ['1797854400', '1797854404', '0'], ['1797854404']);
+    const list = await listKeeping(t, ['1797854400', '1797854404', '0'], ['1797854404'], ['0']);
     assert.deepEqual(drawnEntries(list), [
-      await entryOf(0),
+      await entryOf(0, false, { fromLink: true }),
       await entryOf(1797854404, true),
       await entryOf(1797854400),
     ]);
@@ -152,6 +169,8 @@ describe('show_list.mjs', () => {
     const firstFile = download.href;
     list.stars()[0].click();
     await until(() => list.drawn() && starredCount(list) === 2, 'the star');
+    await settled(list);
+    assert.equal(list.element('list-said').textContent, 'Starred.');
     assert.deepEqual(drawnEntries(list), [
       await entryOf(1797854404, true),
       await entryOf(1797854400, true),
@@ -168,6 +187,8 @@ describe('show_list.mjs', () => {
     for (const at of [0, 1]) {
       list.stars()[at].click();
       await until(() => list.drawn() && starredCount(list) === 1 - at, 'a star');
+      await settled(list);
+      assert.equal(list.element('list-said').textContent, 'Unstarred.');
     }
     assert.deepEqual(starredTools(list), NO_STARRED_TOOLS);
     assert.equal(download.hasAttribute('href'), false);
@@ -218,19 +239,98 @@ describe('show_list.mjs', () => {
     assert.equal(focus.mock.callCount(), 0);
   });
 
-  test('a character made here goes first, and is drawn at once', async (t) => {
-    const list = await listKeeping(t, ['0']);
+  test('a new character goes first, drawn at once; one shown again stays as it was', async (t) => {
+    const list = await listKeeping(t, ['1797854400', '0']);
+    t.mock.method(Date, 'now', () => MADE[1797854404]);
     list.listing.add('1797854404');
     assert.equal(list.element('entries').getAttribute('aria-busy'), 'true', 'busy while it draws');
     await until(list.drawn, 'the drawing');
-    assert.deepEqual(
-      drawnEntries(list).map((entry) => entry.href),
-      ['?second=1797854404', '?second=0'],
-    );
+    const drawn = [await entryOf(1797854404), await entryOf(0), await entryOf(1797854400)];
+    assert.deepEqual(drawnEntries(list), drawn);
+    list.listing.add('1797854400', true);
+    list.listing.add('0');
+    await until(list.drawn, 'the drawing');
+    assert.deepEqual(drawnEntries(list), drawn);
   });
 
-  test('Clear empties the list, the starred too, and says so', async (t) => {
-    const list = await listKeeping(t, ['1797854400', '1797854404'], ['1797854404']);
+  test('one first shown from a link says so, beside its time', async (t) => {
+    const list = await listKeeping(t, ['0']);
+    t.mock.method(Date, 'now', () => MADE[1797854404]);
+    list.listing.add('1797854404', true);
+    await until(list.drawn, 'the drawing');
+    assert.deepEqual(drawnEntries(list), [
+      await entryOf(1797854404, false, { fromLink: true }),
+      await entryOf(0),
+    ]);
+    assert.equal(openKeptList(list.window.localStorage).entries()[0].fromLink, true);
+  });
+
+  test('an entry whose time storage lost is drawn without one', async (t) => {
+    const window = pageWindow(t, ADDRESS);
+    window.localStorage.setItem(
+      'quillmoor.kept',
+      JSON.stringify({
+        version: 1,
+        entries: [
+          { second: '0', starred: true, fromLink: true },
+          { second: '1797854400', made: 'soon', starred: false },
+        ],
+      }),
+    );
+    const list = await listOn(window);
+    assert.deepEqual(drawnEntries(list), [
+      await entryOf(0, true, { fromLink: true, made: null }),
+      await entryOf(1797854400, false, { made: null }),
+    ]);
+    assert.equal(list.element('list-note').hidden, true);
+  });
+
+  test('each kind of entry is valid HTML, as html-validate checks the page', async (t) => {
+    const window = pageWindow(t, ADDRESS);
+    window.localStorage.setItem(
+      'quillmoor.kept',
+      JSON.stringify({
+        version: 1,
+        entries: [
+          { second: '0', made: MADE[0], starred: true, fromLink: true },
+          { second: '1797854400', made: MADE[1797854400], starred: false },
+          { second: '1797854404', starred: false, fromLink: true },
+          { second: TWO_TO_53, starred: true },
+        ],
+      }),
+    );
+    const list = await listOn(window);
+    assert.deepEqual(
+      drawnEntries(list).map((entry) => entry.about),
+      [
+        `${(await entryOf(0)).made[1]}, from a link`,
+        (await entryOf(1797854400)).made[1],
+        'from a link',
+        null,
+      ],
+    );
+    const page = `<!DOCTYPE html><html lang="en"><head><title>Quillmoor</title></head><body><main>${
+      list.element('entries').outerHTML
+    }</main></body></html>`;
+    const validator = new HtmlValidate({ extends: ['html-validate:recommended'] });
+    const report = await validator.validateString(page);
+    const faults = report.results.flatMap((result) =>
+      result.messages.map((fault) => `${fault.ruleId}: ${fault.message}`),
+    );
+    assert.deepEqual(faults, []);
+  });
+
+  test('Clear leaves the starred, and says so; with none starred, it empties the list', async (t) => {
+    const list = await listKeeping(t, ['1797854400', '1797854404', '0'], ['1797854404']);
+    list.element('clear').click();
+    await until(list.drawn, 'the drawing');
+    assert.deepEqual(drawnEntries(list), [await entryOf(1797854404, true)]);
+    assert.deepEqual(seconds(openKeptList(list.window.localStorage)), ['1797854404']);
+    assert.deepEqual(starredTools(list).sheet, [['PRE', await keptTextOf(1797854404)]]);
+    await settled(list);
+    assert.equal(list.element('list-said').textContent, 'Only the starred are left.');
+    list.stars()[0].click();
+    await until(() => list.drawn() && starredCount(list) === 0, 'the star taken off');
     list.element('clear').click();
     await until(list.drawn, 'the drawing');
     assert.equal(list.element('entries').children.length, 0);
@@ -295,13 +395,44 @@ describe('show_list.mjs', () => {
     assert.equal(list.element('list-said').textContent, 'Copied.');
   });
 
-  test('Print all starred prints the starred sheet alone, until the print ends', async (t) => {
-    const list = await listKeeping(t, ['0'], ['0']);
-    const print = t.mock.method(list.window, 'print');
-    const printing = () => list.window.document.body.classList.contains('printing-starred');
+  test('Print all starred prints the starred sheet alone, titled by them, until the print ends', async (t) => {
+    const all = ['1797854400', '1797854404', '0'];
+    const list = await listKeeping(t, all, all);
+    const { document } = list.window;
+    const TITLE = 'Quillmoor: the character of second 5';
+    document.title = TITLE;
+    // The title and the sheet as each print starts.
+    const print = t.mock.method(list.window, 'print', () => [
+      document.title,
+      document.body.classList.contains('printing-starred'),
+    ]);
+    const printed = () => print.mock.calls.map((call) => call.result);
+    const printEnds = () => list.window.dispatchEvent(new list.window.Event('afterprint'));
+    const shown = () => [document.title, document.body.classList.contains('printing-starred')];
+    const THREE = 'Quillmoor: 3 characters, seconds 0, 1797854404 and 1797854400';
+
     list.element('print-starred').click();
-    assert.deepEqual([print.mock.callCount(), printing()], [1, true]);
-    list.window.dispatchEvent(new list.window.Event('afterprint'));
-    assert.equal(printing(), false);
+    assert.deepEqual(printed(), [[THREE, true]]);
+    printEnds();
+    assert.deepEqual(shown(), [TITLE, false]);
+    // Printed again before the browser said that the last print ended.
+    list.element('print-starred').click();
+    list.element('print-starred').click();
+    assert.deepEqual(printed(), Array(3).fill([THREE, true]));
+    printEnds();
+    assert.deepEqual(shown(), [TITLE, false]);
+    // The character's own sheet, printed, leaves the title as it is.
+    document.title = 'Quillmoor: the character of second 6';
+    printEnds();
+    assert.equal(document.title, 'Quillmoor: the character of second 6');
+
+    // One starred character's sheet is titled as the character's own.
+    for (const at of [0, 1]) {
+      list.stars()[at].click();
+      await until(() => list.drawn() && starredCount(list) === 2 - at, 'a star taken off');
+    }
+    print.mock.resetCalls();
+    list.element('print-starred').click();
+    assert.deepEqual(printed(), [['Quillmoor: the character of second 1797854400', true]]);
   });
 });

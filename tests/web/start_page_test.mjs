@@ -1,8 +1,10 @@
 // The page's run sequence under Node, on the page's own document in happy-dom's window, with the
 // page's own Asyncified module and the browser's clock held: the link's second and its note, the
 // address and title that name the character, the first line kept in view, the run's ending and
-// its replay link, New character at the next unused second, and the keep controls' state; modules
-// that end with another status, trap, or are no module at all.
+// its replay link, New character at the next unused second, and the keep controls' state; the
+// character heard once, its copy for the live region emptied a while after; the list handed each
+// second and whether a link gave it; modules that end with another status, trap, or are no
+// module at all.
 // Usage: node start_page_test.mjs PAGE_MODULE
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -10,7 +12,7 @@ import { describe, test } from 'node:test';
 import { setTimeout as pause } from 'node:timers/promises';
 import { characterOf, printedAt } from '../../app/web/character.mjs';
 import { START_NEW_RELEASE } from '../../app/web/release_cache.mjs';
-import { startPage } from '../../app/web/start_page.mjs';
+import { HEARD_FOR_MS, startPage } from '../../app/web/start_page.mjs';
 import {
   pageWindow,
   standInContainer,
@@ -73,12 +75,37 @@ function visit(t, query, options = {}) {
     element('typed').value = line;
     element('line').requestSubmit();
   };
-  // The seconds that the list's entries link to, in order.
+  // The seconds that the list's entries link to, in order, and those that say that a link gave
+  // them.
   const listed = () =>
     [...element('entries').children].map((item) => item.children[1].getAttribute('href'));
-  return { window, document, element, type, mocks, listed };
+  const fromLinks = () =>
+    [...element('entries').children]
+      .filter((item) => item.querySelector('small')?.textContent.endsWith(', from a link'))
+      .map((item) => item.children[1].getAttribute('href'));
+  return { window, document, element, type, mocks, listed, fromLinks };
 }
 const argumentsOf = (mock) => mock.mock.calls.map((call) => call.arguments);
+
+// The window's timers of HEARD_FOR_MS, held to run by hand, each until the page clears it; the
+// window's other timers run as they do.
+function holdHushes(t, window) {
+  const held = new Map();
+  let made = 0;
+  const { setTimeout, clearTimeout } = window;
+  t.mock.method(window, 'setTimeout', (callback, delay, ...rest) => {
+    if (delay !== HEARD_FOR_MS) {
+      return setTimeout.call(window, callback, delay, ...rest);
+    }
+    const id = `hush ${made++}`;
+    held.set(id, callback);
+    return id;
+  });
+  t.mock.method(window, 'clearTimeout', (id) =>
+    held.has(id) ? held.delete(id) : clearTimeout.call(window, id),
+  );
+  return held;
+}
 
 // What the page shows of a run: the note, the address, title and replay link, the output, the
 // words of its ending ('' while it runs), and whether the prompt or the replay link is shown.
@@ -151,6 +178,7 @@ describe('start_page.mjs', () => {
       assert.deepEqual(shown(page), await runShown(second, { note }), query);
       await until(() => page.listed().length === 1, `${query}: the list`);
       assert.deepEqual(page.listed(), [`?second=${second}`], query);
+      assert.deepEqual(page.fromLinks(), [`?second=${second}`], `${query}: from a link`);
     }
   });
 
@@ -183,6 +211,29 @@ describe('start_page.mjs', () => {
       assert.equal(page.element(id).disabled, false, id);
     }
     assert.equal(page.element('share').hidden, true, 'a browser that cannot share');
+  });
+
+  test("the copy heard is emptied a while after, a new run's copy after its own while", async (t) => {
+    let hushes;
+    const page = visit(t, '?second=1797854404', {
+      prepare(window) {
+        hushes = holdHushes(t, window);
+      },
+    });
+    const heard = page.element('heard');
+    const [first, next] = [
+      characterOf(await printedAt(pageModule, 1797854404n)),
+      characterOf(await printedAt(pageModule, LIVE_SECOND)),
+    ];
+    await until(() => heard.textContent === first, 'the first copy');
+    assert.equal(hushes.size, 1);
+    page.element('again').click();
+    await until(() => heard.textContent === next, 'the next copy');
+    assert.equal(hushes.size, 1, "the first copy's while is cleared");
+    for (const hush of hushes.values()) {
+      hush();
+    }
+    assert.deepEqual(argumentsOf(page.mocks.heard), [[''], [first], [''], [next], ['']]);
   });
 
   test("the character's first line is kept in view, from its place in the output", async (t) => {
@@ -301,6 +352,7 @@ describe('start_page.mjs', () => {
     );
     await until(() => page.listed().length === 11, 'the list');
     assert.deepEqual(page.listed(), seconds);
+    assert.deepEqual(page.fromLinks(), []);
   });
 
   test('New character after the end: the next unused second, from the live clock', async (t) => {
@@ -325,6 +377,9 @@ describe('start_page.mjs', () => {
     await again(LIVE_SECOND + 5n);
     Date.now.mock.mockImplementation(() => LIVE_MILLISECONDS);
     await again(LIVE_SECOND + 2n);
+    // The link's character came from a link, and no other.
+    await until(() => page.listed().length === 4, 'the list');
+    assert.deepEqual(page.fromLinks(), [`?second=${LIVE_SECOND}`]);
   });
 
   test("the site's page offers a new release on its line, and the list's Clear speaks", async (t) => {

@@ -3,7 +3,9 @@
 // list of characters made here holding entries, one starred, at desktop and phone sizes, light
 // and dark; every control is 44 by 44 at least, and the field's edge stands out; with a
 // screenshot of each. A screen reader hears each new character once, each end of the program,
-// and each tap on a control that keeps a character, the same control twice in a row too.
+// and each tap on a control that keeps a character, the same control twice in a row too; a
+// reading of the page straight through meets the character once, in the console, once the live
+// region has said it; each star is named by its character, and its press is said.
 import assert from 'node:assert/strict';
 import { describe } from 'node:test';
 import { secondOfReplay } from '../checks.mjs';
@@ -13,6 +15,7 @@ import {
   FIELD_EDGE,
   FIELD_NAME,
   FIRST_STAR_FOCUSED,
+  HEARD,
   RECORD_LIVE_REGIONS,
   SAID,
   SHARE_AS_A_PHONE,
@@ -27,6 +30,7 @@ import {
   ENDED_TEXT,
   TODAY,
   characterOf,
+  firstLineOf,
   inScheme,
   listOf,
   newCharacter,
@@ -35,6 +39,22 @@ import {
   picture,
   waitFor,
 } from './session.mjs';
+
+// The page's accessibility tree, as Chromium hands it to a screen reader, every node of it.
+const accessibilityTree = (engine) =>
+  engine.puppeteerPage().accessibility.snapshot({ interestingOnly: false });
+const nodesOf = (node) => [node, ...(node.children ?? []).flatMap(nodesOf)];
+// A text with each run of spaces and line breaks as one space, as a reading says it.
+const spoken = (text) => text.replace(/\s+/g, ' ').trim();
+// What a reading of the page straight through says, in the order of the tree.
+const readingOf = (tree) =>
+  spoken(
+    nodesOf(tree)
+      .filter((node) => node.role === 'StaticText')
+      .map((node) => node.name)
+      .join(' '),
+  );
+const timesIn = (text, part) => text.split(part).length - 1;
 
 export function describeLooks(session) {
   const { can, name } = session;
@@ -120,6 +140,21 @@ export function describeLooks(session) {
       await t.test('each end of the program is heard', () =>
         assert.deepEqual(said['ended-text'], [ENDED_TEXT, ENDED_TEXT]),
       );
+      // The live region's copy goes once a screen reader has had it, and a reading of the page
+      // then meets the character in the console alone.
+      const hushed = await poll(
+        () => engine.evaluate(HEARD),
+        (text) => text === '',
+      );
+      await t.test("the live region's copy goes a while after", () => assert.equal(hushed, ''));
+      await t.test(
+        'a reading of the page straight through meets the character once',
+        { skip: !can.devTools && `${name} gives the test no accessibility tree` },
+        async () => {
+          const reading = readingOf(await accessibilityTree(engine));
+          assert.equal(timesIn(reading, spoken(characterOf(session, seconds[1]))), 1);
+        },
+      );
       await t.test('no banner is heard again', () => {
         const banner = runOf(seconds[0]).split('\n')[0];
         assert.deepEqual(
@@ -155,12 +190,30 @@ export function describeLooks(session) {
       for (const control of ['#copy', '#share', '#print']) {
         await tapTwice(control, 'said');
       }
-      // A star is a toggle: it keeps the focus, so that a screen reader says it is pressed.
-      await listOf(session, (entries) => entries.length >= 3);
+      // A star is a toggle: it keeps the focus, so that a screen reader says it is pressed, and
+      // the list's status says what it did.
+      const [first] = await listOf(session, (entries) => entries.length >= 3);
       await engine.click('#entries li:nth-child(1) .star');
       await listOf(session, (entries) => entries[0]?.starred);
       const focused = await engine.evaluate(FIRST_STAR_FOCUSED);
       await t.test('a star keeps the focus, pressed', () => assert.ok(focused));
+      const starSaid = await poll(
+        async () => (await engine.evaluate(SAID))['list-said'] ?? [],
+        (texts) => texts.length > 0,
+      );
+      await t.test('a star, pressed, is said', () => assert.deepEqual(starSaid, ['Starred.']));
+      await t.test(
+        'the star is named by its character, as a screen reader gets it',
+        { skip: !can.devTools && `${name} gives the test no accessibility tree` },
+        async () => {
+          const star = nodesOf(await accessibilityTree(engine)).find((node) => node.focused);
+          const line = firstLineOf(session, first.second).trim();
+          assert.deepEqual(
+            [star?.role, star?.name, star?.pressed],
+            ['button', `Star ${line}`, true],
+          );
+        },
+      );
       for (const control of ['#copy-starred', '#print-starred', '#clear']) {
         await tapTwice(control, 'list-said');
       }

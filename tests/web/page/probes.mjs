@@ -36,6 +36,12 @@ export const LISTED = `() => document.getElementById('entries').getAttribute('ar
   second: new URLSearchParams(item.querySelector('a').getAttribute('href')).get('second'),
   starred: item.querySelector('.star').getAttribute('aria-pressed') === 'true',
 }))`;
+// More of each entry: its star's name, its time's instant and the words under its first line.
+export const LISTED_DETAILS = `() => [...document.querySelectorAll('#entries li')].map((item) => ({
+  star: item.querySelector('.star').getAttribute('aria-label'),
+  made: item.querySelector('time')?.dateTime ?? null,
+  about: item.querySelector('small')?.textContent ?? '',
+}))`;
 
 // Run before the page's own scripts, where the engine can: notes every breach of the page's
 // policy.
@@ -146,6 +152,10 @@ export const DOWNLOAD_STARRED = `() => {
 export const STARRED_SHEETS = `() => document.querySelectorAll('#starred-sheet pre').length`;
 export const STARS_PRESSED = `() => document.querySelectorAll('#entries [aria-pressed="true"]').length`;
 export const LIST_NOTE = `() => document.getElementById('list-note').textContent`;
+export const LIST_SAID = `() => document.getElementById('list-said').textContent`;
+export const HEARD = `() => document.getElementById('heard').textContent`;
+// The print's end, which a stand-in print never reaches.
+export const PRINT_ENDS = `() => dispatchEvent(new Event('afterprint'))`;
 export const FIRST_STAR_FOCUSED = `() =>
   document.activeElement.matches('#entries li:nth-child(1) .star[aria-pressed="true"]')`;
 

@@ -135,11 +135,16 @@ export async function newCharacter(session, on = session.engine) {
 }
 
 // The list of characters made here, put in the page's storage as the page keeps it: one long
-// first line, one starred.
+// first line, from a link, and one starred.
 const KEPT_LIST = {
   version: 1,
   entries: [
-    { second: LONG_FIRST_LINE_SECOND, made: Number(LONG_FIRST_LINE_SECOND) * 1000, starred: false },
+    {
+      second: LONG_FIRST_LINE_SECOND,
+      made: Number(LONG_FIRST_LINE_SECOND) * 1000,
+      starred: false,
+      fromLink: true,
+    },
     { second: E_ACUTE_SECOND, made: Number(E_ACUTE_SECOND) * 1000, starred: true },
     { second: TODAY, made: Number(TODAY) * 1000, starred: false },
   ],
