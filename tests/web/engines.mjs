@@ -216,19 +216,19 @@ async function puppeteerEngine(launchOptions, { dark = false, touch = false } = 
       await page?.setViewport(viewport);
     },
     // The whole page, or with {viewport: true} what the screen shows, as a WebDriver's always is.
-    // The whole page is drawn scrolled to its end, where a bar fixed to the foot of the screen
-    // belongs on it, and then scrolled back.
-    async screenshot(path, { viewport = false } = {}) {
-      if (viewport) {
+    // The whole page is drawn on a screen as tall as all that its scrolling parts hold, from
+    // their tops, and the screen and the parts are then set back as they were.
+    async screenshot(path, { viewport: onScreen = false } = {}) {
+      if (onScreen) {
         return page.screenshot({ path });
       }
-      const scrolled = await page.evaluate(() => {
-        const { scrollY } = window;
-        scrollTo(0, document.documentElement.scrollHeight);
-        return scrollY;
-      });
+      const shown = page.viewport();
+      const kept = await page.evaluate(`(${SCROLLED_PARTS})()`);
+      const tall = shown.height + kept.reduce((sum, [, , hidden]) => sum + hidden, 0);
+      await page.setViewport({ ...shown, height: tall });
       await page.screenshot({ path, fullPage: true });
-      await page.evaluate((top) => scrollTo(0, top), scrolled);
+      await page.setViewport(shown);
+      await page.evaluate(`(${SCROLL_BACK})(${JSON.stringify(kept)})`);
     },
     close: () => browser.close(),
     // The methods of the capabilities; startEngine keeps those that the entry declares.
@@ -273,6 +273,28 @@ async function puppeteerEngine(launchOptions, { dark = false, touch = false } = 
     },
   };
 }
+
+// Each part of the page that scrolls up and down but the window itself, by its place among the
+// page's elements, with how far it is scrolled and how much of it is out of sight; each is
+// scrolled to its top.
+const SCROLLED_PARTS = `() => [...document.body.querySelectorAll('*')].flatMap((part, at) => {
+  const hidden = part.scrollHeight - part.clientHeight;
+  if (hidden <= 0 || !['auto', 'scroll'].includes(getComputedStyle(part).overflowY)) {
+    return [];
+  }
+  const { scrollTop } = part;
+  part.scrollTop = 0;
+  return [[at, scrollTop, hidden]];
+})`;
+// Once the screen's change of size has come to the page, the parts scroll back as they were.
+const SCROLL_BACK = `(kept) => new Promise((done) => requestAnimationFrame(() =>
+  requestAnimationFrame(() => {
+    const parts = document.body.querySelectorAll('*');
+    for (const [at, scrollTop] of kept) {
+      parts[at].scrollTop = scrollTop;
+    }
+    done();
+  })))`;
 
 const FOCUSED = (selector) => document.activeElement === document.querySelector(selector);
 
