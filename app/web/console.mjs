@@ -32,6 +32,12 @@ export function createConsole(window, output, form, field) {
       joined.set(bytes, typed.length);
       typed = joined;
     }
+    // Each echoed line moves the prompt line down, as a terminal's does, and like a terminal the
+    // page keeps it in sight for the person typing there: at the foot of a screen that a keyboard
+    // has shortened, it would go out of sight.
+    if (window.document.activeElement === field) {
+      form.scrollIntoView({ block: 'nearest' });
+    }
     if (inputArrived !== null) {
       const arrived = inputArrived;
       inputArrived = null;

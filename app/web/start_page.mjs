@@ -61,7 +61,7 @@ export function startPage(window, moduleText) {
   const endedText = element('ended-text');
   const field = element('typed');
   const terminal = createConsole(window, output, form, field);
-  const showFirstLine = holdFirstLineInView(window, output, field, element('tools'));
+  const showFirstLine = holdFirstLineInView(window, output, field, element('scrolled'));
   const sharing = offerSharing(window);
   let hushing;
   const hear = (character) => {
@@ -178,7 +178,7 @@ export function startPage(window, moduleText) {
     terminal.clear();
     showNote('');
     // The new character from its start, wherever the person had scrolled to.
-    window.scrollTo(0, 0);
+    element('scrolled').scrollTo(0, 0);
     run(undefined);
   };
   again.addEventListener('click', startNew);

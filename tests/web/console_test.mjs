@@ -1,7 +1,7 @@
 // The page's console under Node, on the page's own output, form and field: the program's output
-// shown as Windows-1252 text, lines typed and pasted as a terminal hands them over, the field's
-// focus while the program waits, and a new run that starts clean, with the page's own Asyncified
-// module.
+// shown as Windows-1252 text, lines typed and pasted as a terminal hands them over, the prompt
+// line kept in sight as they are echoed, the field's focus while the program waits, and a new run
+// that starts clean, with the page's own Asyncified module.
 // Usage: node console_test.mjs PAGE_MODULE
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -77,6 +77,25 @@ describe('console.mjs', () => {
     assert.ok(!paste('plain'));
     assert.ok(!paste());
     assert.equal(output.textContent, 'bgin\n  \nab\n');
+  });
+
+  test('an echo keeps the prompt line in sight for the person typing there, typed or pasted', (t) => {
+    const { window, output, field, terminal, type, paste } = consoleOnPage(t);
+    const form = window.document.getElementById('line');
+    const scrolled = t.mock.method(form, 'scrollIntoView', () => {
+      assert.ok(output.textContent.endsWith('\n'), 'after the echo, which moves it');
+    });
+    const calls = () => scrolled.mock.calls.map((call) => call.arguments);
+    field.focus();
+    type('ab');
+    paste('c\nd');
+    assert.deepEqual(calls(), [[{ block: 'nearest' }], [{ block: 'nearest' }]]);
+    // Elsewhere, the person is reading or tapping there: the page stays where it is.
+    scrolled.mock.resetCalls();
+    field.blur();
+    type('e');
+    assert.deepEqual(calls(), []);
+    assert.equal(textOf(terminal.read(64)), 'ab\nc\ne\n');
   });
 
   test("the field takes the focus in the frame after the program waits, but for a finger's", async (t) => {

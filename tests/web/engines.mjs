@@ -21,16 +21,48 @@ const CALL_LIMIT_MS = 60000;
 export const POLL_LIMIT_MS = 10000;
 const POLL_INTERVAL_MS = 50;
 
-// Neither driver looks for what covers the point it clicks: puppeteer clicks wherever the control
-// lies, and WebDriver scrolls it to the bottom edge, where the page's footer bar covers it. A
-// control that something covers is brought to the middle first, as a person scrolls to what they
-// tap.
-const UNCOVER = `(control) => {
-  const box = control.getBoundingClientRect();
-  const seen = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
-  if (!control.contains(seen)) {
-    control.scrollIntoView({ block: 'center' });
+// The part of an element's box that a person sees: the box within the window and within every
+// box around it that clips what overflows it, as a scrolling part of the page does; null where
+// none of it shows. For the scripts run in the page.
+export const SEEN_PART = `(element) => {
+  const box = element.getBoundingClientRect();
+  let [left, top, right, bottom] = [box.left, box.top, box.right, box.bottom];
+  const clip = (l, t, r, b) => {
+    [left, top, right, bottom] = [Math.max(left, l), Math.max(top, t), Math.min(right, r),
+      Math.min(bottom, b)];
+  };
+  clip(0, 0, innerWidth, innerHeight);
+  for (let around = element.parentElement; around !== null; around = around.parentElement) {
+    const { overflowX, overflowY } = getComputedStyle(around);
+    if (overflowX !== 'visible' || overflowY !== 'visible') {
+      const edge = around.getBoundingClientRect();
+      const l = edge.left + around.clientLeft;
+      const t = edge.top + around.clientTop;
+      clip(l, t, l + around.clientWidth, t + around.clientHeight);
+    }
   }
+  return left < right && top < bottom ? { left, top, right, bottom } : null;
+}`;
+
+// Where a person taps a control: at its centre, once scrolled into view where it is not wholly in
+// sight, to the foot of the screen as WebDriver scrolls it; and what lies there instead of the
+// control, if anything. Neither driver looks for that: puppeteer taps wherever the control lies.
+const TAP_POINT = `(control) => {
+  const seenPart = ${SEEN_PART};
+  const box = control.getBoundingClientRect();
+  const seen = seenPart(control);
+  const whole = seen !== null && seen.left <= box.left && seen.top <= box.top &&
+    seen.right >= box.right && seen.bottom >= box.bottom;
+  if (!whole) {
+    control.scrollIntoView({ block: 'end', inline: 'nearest' });
+  }
+  const { left, top, width, height } = control.getBoundingClientRect();
+  const [x, y] = [left + width / 2, top + height / 2];
+  const found = document.elementFromPoint(x, y);
+  const text = found?.textContent.replace(/\\s+/g, ' ').trim().slice(0, 30);
+  const name = found === null ? 'nothing' : found.tagName.toLowerCase() +
+    (found.id === '' ? '' : '#' + found.id) + (text === '' ? '' : ' "' + text + '"');
+  return { x, y, covered: control.contains(found) ? '' : name };
 }`;
 
 // What an engine may be able to do beyond the methods that every engine has, and the methods
@@ -136,6 +168,21 @@ async function puppeteerEngine(launchOptions, { dark = false, touch = false } = 
     }
     await page.goto(url);
   };
+  // A tap at the control's centre, which fails where something else lies there.
+  const tap = async (selector) => {
+    const control = `document.querySelector(${JSON.stringify(selector)})`;
+    const { x, y, covered } = await page.evaluate(`(${TAP_POINT})(${control})`);
+    if (covered !== '') {
+      throw new Error(`a tap on ${selector} lands on ${covered}`);
+    }
+    await page.mouse.click(x, y);
+  };
+  // A person taps the field before typing, unless it has the focus already.
+  const tapUnlessFocused = async (selector) => {
+    if (!(await page.evaluate(FOCUSED, selector))) {
+      await tap(selector);
+    }
+  };
   return {
     version,
     open,
@@ -151,40 +198,37 @@ async function puppeteerEngine(launchOptions, { dark = false, touch = false } = 
     evaluate: (script) => page.evaluate(`(${script})()`),
     evaluateAsync: (script) => page.evaluate(`(${script})()`),
     async typeLine(text) {
-      await page.focus('#typed');
+      await tapUnlessFocused('#typed');
       await page.keyboard.type(text);
       await page.keyboard.press('Enter');
     },
     // A real paste from the clipboard, as a person makes it.
     async paste(text) {
       await page.evaluate((pasted) => navigator.clipboard.writeText(pasted), text);
-      await page.focus('#typed');
+      await tapUnlessFocused('#typed');
       await page.keyboard.down('Control');
       await page.keyboard.press('v');
       await page.keyboard.up('Control');
     },
-    async click(selector) {
-      await page.evaluate(`(${UNCOVER})(document.querySelector(${JSON.stringify(selector)}))`);
-      await page.click(selector);
-    },
+    click: tap,
     async setViewport(width, height) {
       viewport = { width, height, hasTouch: touch };
       await page?.setViewport(viewport);
     },
     // The whole page, or with {viewport: true} what the screen shows, as a WebDriver's always is.
-    // The whole page is drawn scrolled to its end, where a bar fixed to the foot of the screen
-    // belongs on it, and then scrolled back.
-    async screenshot(path, { viewport = false } = {}) {
-      if (viewport) {
+    // The whole page is drawn on a screen as tall as all that its scrolling parts hold, from
+    // their tops, and the screen and the parts are then set back as they were.
+    async screenshot(path, { viewport: onScreen = false } = {}) {
+      if (onScreen) {
         return page.screenshot({ path });
       }
-      const scrolled = await page.evaluate(() => {
-        const { scrollY } = window;
-        scrollTo(0, document.documentElement.scrollHeight);
-        return scrollY;
-      });
+      const shown = page.viewport();
+      const kept = await page.evaluate(`(${SCROLLED_PARTS})()`);
+      const tall = shown.height + kept.reduce((sum, [, , hidden]) => sum + hidden, 0);
+      await page.setViewport({ ...shown, height: tall });
       await page.screenshot({ path, fullPage: true });
-      await page.evaluate((top) => scrollTo(0, top), scrolled);
+      await page.setViewport(shown);
+      await page.evaluate(`(${SCROLL_BACK})(${JSON.stringify(kept)})`);
     },
     close: () => browser.close(),
     // The methods of the capabilities; startEngine keeps those that the entry declares.
@@ -229,6 +273,30 @@ async function puppeteerEngine(launchOptions, { dark = false, touch = false } = 
     },
   };
 }
+
+// Each part of the page that scrolls up and down but the window itself, by its place among the
+// page's elements, with how far it is scrolled and how much of it is out of sight; each is
+// scrolled to its top.
+const SCROLLED_PARTS = `() => [...document.body.querySelectorAll('*')].flatMap((part, at) => {
+  const hidden = part.scrollHeight - part.clientHeight;
+  if (hidden <= 0 || !['auto', 'scroll'].includes(getComputedStyle(part).overflowY)) {
+    return [];
+  }
+  const { scrollTop } = part;
+  part.scrollTop = 0;
+  return [[at, scrollTop, hidden]];
+})`;
+// Once the screen's change of size has come to the page, the parts scroll back as they were.
+const SCROLL_BACK = `(kept) => new Promise((done) => requestAnimationFrame(() =>
+  requestAnimationFrame(() => {
+    const parts = document.body.querySelectorAll('*');
+    for (const [at, scrollTop] of kept) {
+      parts[at].scrollTop = scrollTop;
+    }
+    done();
+  })))`;
+
+const FOCUSED = (selector) => document.activeElement === document.querySelector(selector);
 
 const darkScheme = (dark) => [{ name: 'prefers-color-scheme', value: dark ? 'dark' : 'light' }];
 
@@ -403,18 +471,21 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
           Promise.resolve((${script})()).then(done, (failure) => done({ failure: String(failure) }));`,
         args: [],
       }),
+    // A person taps the field before typing, unless it has the focus already; WebDriver's own
+    // click fails where something else lies at the field's centre.
     async typeLine(text) {
-      await call('POST', `${session}/element/${await element('#typed')}/value`, {
-        text: text + WEBDRIVER_ENTER,
+      const field = await element('#typed');
+      const focused = await call('POST', `${session}/execute/sync`, {
+        script: 'return document.activeElement === arguments[0];',
+        args: [{ [ELEMENT_KEY]: field }],
       });
+      if (!focused) {
+        await call('POST', `${session}/element/${field}/click`, {});
+      }
+      await call('POST', `${session}/element/${field}/value`, { text: text + WEBDRIVER_ENTER });
     },
     async click(selector) {
-      const control = await element(selector);
-      await call('POST', `${session}/execute/sync`, {
-        script: `(${UNCOVER})(arguments[0]);`,
-        args: [{ [ELEMENT_KEY]: control }],
-      });
-      await call('POST', `${session}/element/${control}/click`, {});
+      await call('POST', `${session}/element/${await element(selector)}/click`, {});
     },
     // WebDriver reaches no clipboard, so the paste is the event that a real one sends.
     async paste(text) {

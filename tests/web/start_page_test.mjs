@@ -65,7 +65,7 @@ function visit(t, query, options = {}) {
   const element = (id) => document.getElementById(id);
   const mocks = {
     heard: t.mock.setter(element('heard'), 'textContent'),
-    scrollTo: t.mock.method(window, 'scrollTo', () => {}),
+    scrollTo: t.mock.method(element('scrolled'), 'scrollTo', () => {}),
     endedScrolled: t.mock.method(element('ended'), 'scrollIntoView'),
     againFocused: t.mock.method(element('again'), 'focus'),
   };
@@ -238,12 +238,10 @@ describe('start_page.mjs', () => {
 
   test("the character's first line is kept in view, from its place in the output", async (t) => {
     const screen = standInViewport({ height: 640 });
-    let scrollBy;
     let createRange;
     const page = visit(t, '?second=1797854404', {
       prepare(window) {
         window.visualViewport = screen;
-        scrollBy = t.mock.method(window, 'scrollBy', () => {});
         createRange = t.mock.method(window.document, 'createRange');
       },
     });
@@ -256,12 +254,13 @@ describe('start_page.mjs', () => {
       [line.startContainer === text, line.startOffset, line.toString()],
       [true, printed.indexOf(firstLine), firstLine],
     );
-    // Laid out under the top of the bar of tools, as the keyboard comes up, it goes to the top.
-    t.mock.method(page.element('tools'), 'getBoundingClientRect', () => ({
-      top: 300,
-      bottom: 348,
-    }));
+    // Laid out below the foot of the scrolling part, over the bar, as the keyboard comes up, it
+    // goes to the part's top, with the field.
+    const scrolled = page.element('scrolled');
+    t.mock.method(scrolled, 'getBoundingClientRect', () => ({ top: 0, bottom: 300 }));
+    const scrollBy = t.mock.method(scrolled, 'scrollBy', () => {});
     t.mock.method(line, 'getBoundingClientRect', () => ({ top: 310, bottom: 330 }));
+    t.mock.method(page.element('line'), 'getBoundingClientRect', () => ({ top: 400, bottom: 444 }));
     screen.resize({ height: 336 });
     assert.deepEqual(argumentsOf(scrollBy), [[0, 310]]);
   });

@@ -1,5 +1,6 @@
 // The scripts that the browser tests run in the page, as text for an engine's evaluate or for
 // open's prepare: each reads the page as a person sees it, or puts in what a browser would.
+import { SEEN_PART } from '../engines.mjs';
 
 // The page's state as it shows it.
 export const SNAPSHOT = `() => {
@@ -15,7 +16,7 @@ export const SNAPSHOT = `() => {
     waiting: !element('line').hidden && document.activeElement === element('typed'),
     focused: document.activeElement?.id ?? '',
     requests: performance.getEntriesByType('resource').map((entry) => entry.name),
-    sideways: root.scrollWidth > root.clientWidth,
+    sideways: [root, element('scrolled')].some((box) => box.scrollWidth > box.clientWidth),
     width: root.clientWidth,
     violations: window.quillmoorViolations ?? [],
     suspending: typeof WebAssembly.Suspending,
@@ -212,7 +213,8 @@ export const COARSE = `() => matchMedia('(pointer: coarse)').matches`;
 export const TWO_FRAMES = `() => new Promise((done) =>
   requestAnimationFrame(() => requestAnimationFrame(() => done(true))))`;
 export const WIDTH = `() => innerWidth`;
-export const TO_TOP = `() => scrollTo(0, 0)`;
+export const SIZE = `() => innerWidth + ' by ' + innerHeight`;
+export const TO_TOP = `() => document.getElementById('scrolled').scrollTo(0, 0)`;
 export const LIST_INTO_VIEW = `() => document.getElementById('list').scrollIntoView()`;
 
 // Every control shown that is smaller than 44 by 44, by its id or text and its size.
@@ -287,8 +289,9 @@ export const firstLineInView = (line) => `() => {
   return { top, bottom, bar, inView: top >= 0 && bottom <= bar };
 }`;
 
-// Where the heading and a line of the output are on the screen, and how far down the screen is
-// clear: to the bar at its foot.
+// Where the heading, a line of the output and the prompt line's field with its Send are on the
+// screen, whether a tap at the field's and at Send's centre reaches each, and how far down the
+// screen is clear: to the bar at its foot.
 export const placesOf = (line) => `() => {
   const output = document.getElementById('output');
   const start = output.textContent.indexOf(${JSON.stringify(line)});
@@ -309,13 +312,20 @@ export const placesOf = (line) => `() => {
     const { top, bottom } = element.getBoundingClientRect();
     return { top: Math.round(top), bottom: Math.round(bottom) };
   };
+  const reached = (control) => {
+    const { left, top, width, height } = control.getBoundingClientRect();
+    return control.contains(document.elementFromPoint(left + width / 2, top + height / 2));
+  };
+  const field = document.getElementById('typed');
   return {
     heading: box(document.querySelector('h1')),
     line: start < 0 ? null : box(range),
+    typed: box(field.form),
+    reached: reached(field) && reached(field.form.querySelector('button')),
     clear: Math.floor(
       Math.min(innerHeight, document.getElementById('tools').getBoundingClientRect().top),
     ),
-    scrolled: Math.round(scrollY),
+    scrolled: Math.round(document.getElementById('scrolled').scrollTop),
   };
 }`;
 
@@ -338,4 +348,62 @@ export const PROMPT_LINE = `() => {
     const box = document.querySelector(selector).getBoundingClientRect();
     return Math.round(Math.min(box.bottom, letter.bottom) - Math.max(box.top, letter.top));
   });
+}`;
+
+// What a tap at the centre of a control would reach instead of the control, and what covers a
+// line of the program's output, wherever a person scrolls the page: each part that scrolls is
+// scrolled from its top to its end, a step at a time, and to show each control at the top, the
+// middle and the foot of the screen, as the page and the browser scroll it. Each control and line
+// whose centre is in sight must be what a tap there reaches; each fault is said once, as
+// "what, under what, at which scroll". The page is scrolled back as it was.
+export const MISSED_TAPS = `() => {
+  const seenPart = ${SEEN_PART};
+  const name = (element) => {
+    const text = element?.textContent.replace(/\\s+/g, ' ').trim().slice(0, 30);
+    return element === null ? 'nothing' : element.tagName.toLowerCase() +
+      (element.id === '' ? '' : '#' + element.id) + (text === '' ? '' : ' "' + text + '"');
+  };
+  const output = document.getElementById('output');
+  const scrollers = [document.scrollingElement, ...document.querySelectorAll('*')].filter(
+    (box) => box === document.scrollingElement ||
+      ['auto', 'scroll'].includes(getComputedStyle(box).overflowY));
+  const kept = scrollers.map((box) => box.scrollTop);
+  const faults = new Set();
+  const check = (at) => {
+    const controls = [...document.querySelectorAll('button, input, a[href]')].filter(
+      (control) => control.getClientRects().length > 0);
+    const letters = document.createRange();
+    letters.selectNodeContents(output);
+    const targets = [
+      ...controls.map((control) => [control, control.getBoundingClientRect(), name(control)]),
+      ...[...letters.getClientRects()].filter((line) => line.width > 0).map((line) =>
+        [output, line, 'the output line at ' + Math.round(line.top)]),
+    ];
+    for (const [element, box, what] of targets) {
+      const [x, y] = [box.left + box.width / 2, box.top + box.height / 2];
+      const seen = seenPart(element);
+      if (seen === null || x < seen.left || x >= seen.right || y < seen.top || y >= seen.bottom) {
+        continue;
+      }
+      const found = document.elementFromPoint(x, y);
+      if (!element.contains(found)) {
+        faults.add(what + ', under ' + name(found) + ', ' + at);
+      }
+    }
+  };
+  check('where it stood');
+  for (const box of scrollers) {
+    for (let top = 0; top < box.scrollHeight - box.clientHeight + 31; top += 31) {
+      box.scrollTop = top;
+      check('scrolled to ' + Math.round(box.scrollTop));
+    }
+  }
+  for (const control of document.querySelectorAll('button, input, a[href]')) {
+    for (const block of ['start', 'center', 'end', 'nearest']) {
+      control.scrollIntoView({ block });
+      check(name(control) + ' scrolled to the ' + block);
+    }
+  }
+  scrollers.forEach((box, at) => { box.scrollTop = kept[at]; });
+  return [...faults];
 }`;

@@ -5,7 +5,15 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { difference, secondOfReplay } from '../checks.mjs';
 import { pause, poll, startEngine } from '../engines.mjs';
-import { LISTED, SNAPSHOT, WATCH_POLICY, keepList, listDrawn, together } from './probes.mjs';
+import {
+  COARSE,
+  LISTED,
+  SNAPSHOT,
+  WATCH_POLICY,
+  keepList,
+  listDrawn,
+  together,
+} from './probes.mjs';
 
 // 2026-12-21 12:00:00; the first second past 2^31 (2038-01-19); musl's seed with the most topic
 // draws; and the last second of a signed 64-bit time, whose nanoseconds are past the range of
@@ -149,9 +157,9 @@ const KEPT_LIST = {
     { second: TODAY, made: Number(TODAY) * 1000, starred: false },
   ],
 };
-// Opens the page with that list, and the page's own second at its front, once it is drawn. An
-// engine that can prepare the page puts the list in before the page reads it; another opens the
-// page twice.
+// Opens the page with that list, and the page's own second at its front, once it is drawn and
+// the program waits. An engine that can prepare the page puts the list in before the page reads
+// it; another opens the page twice.
 export async function openWithList(session, looked, second) {
   const url = `${session.served.url}?second=${second}`;
   if (looked.can.prepare) {
@@ -164,7 +172,9 @@ export async function openWithList(session, looked, second) {
   }
   const listed = new Set([second, ...KEPT_LIST.entries.map((entry) => entry.second)]);
   await poll(() => looked.evaluate(listDrawn(listed.size)));
-  return waitFor(looked, (s) => s.waiting);
+  // On a touch screen, nothing focuses the field.
+  const touch = await looked.evaluate(COARSE);
+  return waitFor(looked, (s) => (touch ? s.output.endsWith(session.prompt) : s.waiting));
 }
 
 // The session's engine closed and started again on its profile, with the options given.
