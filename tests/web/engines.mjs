@@ -56,6 +56,10 @@ export const CAPABILITIES = {
   throttle: ['throttleNetwork'],
   // closeTab() closes the open tab, and leaves a blank one open in its place.
   closeTab: ['closeTab'],
+  // openKeptTab(url) opens the URL in a new tab and keeps the open one behind it, which it
+  // resolves to; showTab(tab) brings a kept tab to the front, where every method then works, and
+  // resolves to the tab that it keeps behind it.
+  tabs: ['openKeptTab', 'showTab'],
   // start() takes {touch: true}: the engine's pages then see a touch screen, a coarse pointer
   // that can't hover.
   touch: [],
@@ -112,10 +116,10 @@ async function puppeteerEngine(launchOptions, { dark = false, touch = false } = 
   let scheme = dark ? darkScheme(true) : null;
   let navigationLimit = NAVIGATION_LIMIT_MS;
   let consoleErrors = [];
-  // prepare, if given, runs in the page before any of its own scripts. Each page opens in a new
-  // tab, in place of the last.
-  const open = async (url, prepare) => {
-    await page?.close();
+  // Tabs kept behind the open one (openKeptTab), which open closes with it.
+  const kept = new Set();
+  // A new tab, with what every page of the engine gets.
+  const newTab = async () => {
     page = await browser.newPage();
     page.setDefaultNavigationTimeout(navigationLimit);
     consoleErrors = [];
@@ -131,6 +135,15 @@ async function puppeteerEngine(launchOptions, { dark = false, touch = false } = 
     if (scheme !== null) {
       await page.emulateMediaFeatures(scheme);
     }
+  };
+  // prepare, if given, runs in the page before any of its own scripts. Each page opens in a new
+  // tab, in place of the last.
+  const open = async (url, prepare) => {
+    for (const tab of [page, ...kept]) {
+      await tab?.close();
+    }
+    kept.clear();
+    await newTab();
     if (prepare !== undefined) {
       await page.evaluateOnNewDocument(`(${prepare})()`);
     }
@@ -226,6 +239,21 @@ async function puppeteerEngine(launchOptions, { dark = false, touch = false } = 
       await page.close();
       page = blank;
       page.setDefaultNavigationTimeout(navigationLimit);
+    },
+    async openKeptTab(url) {
+      const behind = page;
+      kept.add(behind);
+      await newTab();
+      await page.goto(url);
+      return behind;
+    },
+    async showTab(tab) {
+      const behind = page;
+      kept.delete(tab);
+      kept.add(behind);
+      page = tab;
+      await page.bringToFront();
+      return behind;
     },
   };
 }
@@ -455,6 +483,18 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
       await call('DELETE', `${session}/window`);
       await call('POST', `${session}/window`, { handle });
     },
+    async openKeptTab(url) {
+      const behind = await call('GET', `${session}/window`);
+      const { handle } = await call('POST', `${session}/window/new`, { type: 'tab' });
+      await call('POST', `${session}/window`, { handle });
+      await navigate(url);
+      return behind;
+    },
+    async showTab(tab) {
+      const behind = await call('GET', `${session}/window`);
+      await call('POST', `${session}/window`, { handle: tab });
+      return behind;
+    },
   };
 }
 
@@ -476,7 +516,7 @@ const debianArchitecture = { x64: 'x86_64', arm64: 'aarch64' }[process.arch] ?? 
 // The drivers, and the capabilities that each can give an engine.
 export const DRIVERS = {
   puppeteer: Object.keys(CAPABILITIES),
-  webdriver: ['closeTab'],
+  webdriver: ['closeTab', 'tabs'],
 };
 
 // The engines by name, which is the started engine's name too. driver is the kind of driver,
@@ -500,7 +540,7 @@ export const ENGINES = {
   firefox: {
     debianPackage: 'firefox-esr',
     driver: 'puppeteer',
-    can: ['prepare', 'clipboard', 'consoleErrors', 'closeTab', 'touch', 'profile'],
+    can: ['prepare', 'clipboard', 'consoleErrors', 'closeTab', 'tabs', 'touch', 'profile'],
     jspi: true,
     programs: () => {
       const browser = findProgram([process.env.QUILLMOOR_FIREFOX ?? 'firefox-esr', 'firefox']);
@@ -515,7 +555,7 @@ export const ENGINES = {
   webkit: {
     debianPackage: 'webkit2gtk-driver',
     driver: 'webdriver',
-    can: ['closeTab'],
+    can: ['closeTab', 'tabs'],
     jspi: false,
     programs: () => {
       const driver = findProgram([process.env.QUILLMOOR_WEBKIT_DRIVER ?? 'WebKitWebDriver']);
