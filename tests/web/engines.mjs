@@ -11,6 +11,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
+// WebKitGTK (2.50) draws only the tab in front of its window, and a screenshot of another waits
+// for a repaint that never comes: each new tab is asked for as a window of its own.
+const NEW_TAB = { type: 'window' };
 const WEBDRIVER_ENTER = '\uE007';
 // A navigation (open, navigate, openTab, reload) rejects after this, so that a host that never
 // answers fails the test instead of hanging it.
@@ -402,7 +405,7 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
       await call('POST', `${session}${path}`, body);
     } catch (failure) {
       if (failure.webDriverError === 'timeout') {
-        const { handle } = await call('POST', `${session}/window/new`, { type: 'tab' });
+        const { handle } = await call('POST', `${session}/window/new`, NEW_TAB);
         await call('DELETE', `${session}/window`);
         await call('POST', `${session}/window`, { handle });
       }
@@ -416,7 +419,7 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
     open: navigate,
     navigate,
     async openTab(url) {
-      const { handle } = await call('POST', `${session}/window/new`, { type: 'tab' });
+      const { handle } = await call('POST', `${session}/window/new`, NEW_TAB);
       await call('POST', `${session}/window`, { handle });
       await navigate(url);
     },
@@ -479,13 +482,13 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
     },
     // Closes the open tab, as a person closes an app, and leaves a blank one open in its place.
     async closeTab() {
-      const { handle } = await call('POST', `${session}/window/new`, { type: 'tab' });
+      const { handle } = await call('POST', `${session}/window/new`, NEW_TAB);
       await call('DELETE', `${session}/window`);
       await call('POST', `${session}/window`, { handle });
     },
     async openKeptTab(url) {
       const behind = await call('GET', `${session}/window`);
-      const { handle } = await call('POST', `${session}/window/new`, { type: 'tab' });
+      const { handle } = await call('POST', `${session}/window/new`, NEW_TAB);
       await call('POST', `${session}/window`, { handle });
       await navigate(url);
       return behind;
