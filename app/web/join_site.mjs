@@ -33,7 +33,11 @@ function tabStorage(window) {
   };
   return {
     get: (key) => use((storage) => storage.getItem(key), null),
-    set: (key, value) => use((storage) => (storage.setItem(key, value), true), false),
+    set: (key, value) =>
+      use((storage) => {
+        storage.setItem(key, value);
+        return true;
+      }, false),
     remove: (key) => use((storage) => storage.removeItem(key)),
   };
 }
@@ -41,7 +45,7 @@ function tabStorage(window) {
 // The URLs of the page in its folder, in the order tried, for a page opened outside them, as a
 // host that drops a folder's slash (/tables/quillmoor) or a page's .html (/tables/quillmoor/index)
 // serves it; none for a page in its folder.
-export function urlsInFolder(pathname) {
+function urlsInFolder(pathname) {
   const name = pathname.slice(pathname.lastIndexOf('/') + 1);
   if (name === '' || name === PAGE.file) {
     return [];
@@ -53,8 +57,8 @@ export function urlsInFolder(pathname) {
 
 // Outside its folder's URL, every relative address of the page misses, and the worker can't keep
 // it: the page goes to the first of its URLs in the folder that it hasn't tried from this tab,
-// with its query; where the host sends each back here, the page says what to change. Whether the
-// page is outside its folder.
+// with its query; where the host sends each back here, the page says what to change. It gives
+// whether the page is outside its folder, where it joins nothing.
 const TRIED = 'quillmoor.folder-tried';
 function goIntoFolder(window, say) {
   const { location } = window;
@@ -64,12 +68,13 @@ function goIntoFolder(window, say) {
     storage.remove(TRIED);
     return false;
   }
-  let tried = [];
+  let tried;
   try {
-    tried = JSON.parse(storage.get(TRIED)) ?? [];
+    tried = JSON.parse(storage.get(TRIED));
   } catch {
-    // Another tab's or another release's value, which names nothing tried.
+    // A value that no page of the site wrote names nothing tried.
   }
+  tried = Array.isArray(tried) ? tried : [];
   const next = urls.find((url) => !tried.includes(url));
   if (next !== undefined && storage.set(TRIED, JSON.stringify([...tried, next]))) {
     location.replace(next + location.search + location.hash);

@@ -355,13 +355,16 @@ describe('join_site.mjs outside its folder', () => {
     }
   });
 
-  // Without the tab's storage, the page can't tell a host that sends it back, so it goes nowhere.
-  for (const [what, storage] of [
+  // Without the tab's storage, the page can't tell a host that sends it back, so it goes nowhere;
+  // what no page wrote there names nothing tried.
+  const holding = (value) => () => ({ getItem: () => value, setItem() {}, removeItem() {} });
+  for (const [what, storage, goes] of [
     [
       'blocked',
       () => {
         throw new DOMException('The operation is insecure.', 'SecurityError');
       },
+      false,
     ],
     [
       'full',
@@ -372,8 +375,10 @@ describe('join_site.mjs outside its folder', () => {
         },
         removeItem() {},
       }),
+      false,
     ],
-    ['holding something else', () => ({ getItem: () => '{', setItem() {}, removeItem() {} })],
+    ['holding no JSON', holding('{'), true],
+    ['holding an object', holding('{"length": 2}'), true],
   ]) {
     test(`the tab's storage ${what}`, async (t) => {
       const { replace, note } = await join(t, `${HOST}/tables/quillmoor`, {
@@ -381,10 +386,7 @@ describe('join_site.mjs outside its folder', () => {
         prepare: (window) => Object.defineProperty(window, 'sessionStorage', { get: storage }),
       });
       const went = replace.mock.calls.map((call) => call.arguments[0]);
-      assert.deepEqual(
-        [went, note()],
-        what === 'holding something else' ? [[FOLDER], ''] : [[], SITE_WORDS.outsideFolder],
-      );
+      assert.deepEqual([went, note()], goes ? [[FOLDER], ''] : [[], SITE_WORDS.outsideFolder]);
     });
   }
 });

@@ -18,6 +18,7 @@
 //   SITE is the site's folder; the rest as for page_test.mjs.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
+import { createRequire } from 'node:module';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -25,7 +26,7 @@ import { after, before, describe, test as nodeTest } from 'node:test';
 import { difference, replayOf, secondOfReplay, startEngineOrSkip } from './checks.mjs';
 import { freePort, pause, poll, POLL_LIMIT_MS } from './engines.mjs';
 import { startHost } from './hosts.mjs';
-import { LISTED, SNAPSHOT } from './page/probes.mjs';
+import { axeRun, LISTED, SNAPSHOT } from './page/probes.mjs';
 import { SITE_WORDS } from '../../app/web/join_site.mjs';
 import { cachePrefix, STALL_LIMIT_MS } from '../../app/web/release_cache.mjs';
 import { MASKABLE_ICON, PAGE, WORKER } from '../../app/web/site_files.mjs';
@@ -496,6 +497,11 @@ describe(`the site in ${engineName}: a release that can't be cached`, () => {
       await engine.open(`${host.origin}/${FOLDER}?second=${HELD}`);
       await expectNotKept(what, words, limit);
       if (missing !== undefined) {
+        const axe = readFileSync(
+          createRequire(import.meta.url).resolve('axe-core/axe.min.js'),
+          'utf8',
+        );
+        assert.deepEqual(await engine.evaluateAsync(axeRun(axe)), [], 'axe-core, with the note');
         await engine.screenshot(`${screenshots}/${engineName}-site-not-kept.png`);
         await engine.setViewport(360, 640);
         await engine.screenshot(`${screenshots}/${engineName}-site-not-kept-phone.png`);
