@@ -21,23 +21,23 @@ export const SITE_WORDS = {
   outsideFolder: `${NOT_KEPT}: its host sends the address of its folder, with the slash at its end, somewhere else. Turn off the host's "clean URLs" or "trailing slash" setting for the folder.`,
 };
 
-// The tab's session storage, or nothing where the browser blocks it: get gives null, and set
-// whether it kept the value.
+// The tab's session storage, or nothing where the browser blocks it: get and set give undefined
+// where they fail, and set true where it keeps the value.
 function tabStorage(window) {
-  const use = (act, otherwise) => {
+  const use = (act) => {
     try {
       return act(window.sessionStorage);
     } catch {
-      return otherwise;
+      // The browser blocks the tab's storage, or refused the value.
     }
   };
   return {
-    get: (key) => use((storage) => storage.getItem(key), null),
+    get: (key) => use((storage) => storage.getItem(key)),
     set: (key, value) =>
       use((storage) => {
         storage.setItem(key, value);
         return true;
-      }, false),
+      }),
     remove: (key) => use((storage) => storage.removeItem(key)),
   };
 }
@@ -50,7 +50,7 @@ function urlsInFolder(pathname) {
   if (name === '' || name === PAGE.file) {
     return [];
   }
-  const bare = PAGE.file.replace(/\.html$/, '');
+  const [bare] = PAGE.file.split('.');
   const folder = name === bare ? pathname.slice(0, -bare.length) : `${pathname}/`;
   return [folder, folder + PAGE.file];
 }
@@ -148,9 +148,11 @@ export async function joinSite(window, controls) {
   if (!onSite) {
     return;
   }
+  // The site's note, its own element, which says why the app can't be kept for use offline.
+  const note = document.getElementById('site-note');
   const say = (text) => {
-    controls.note.textContent = text;
-    controls.note.hidden = text === '';
+    note.textContent = text;
+    note.hidden = text === '';
   };
   if (goIntoFolder(window, say)) {
     return;

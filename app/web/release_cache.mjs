@@ -7,7 +7,9 @@
 // it. Each release is cached whole, in a cache named by the registration's scope and the release,
 // filled when its worker installs, past the HTTP cache, each file checked to be a 200 from the
 // site's own origin with the release's own bytes; a copy from a stale cache or a portal would
-// otherwise be cached as the release. Activation drops the older releases of this scope alone:
+// otherwise be cached as the release. A release that can't be cached whole (a file missing,
+// stalled or cut off, a browser with no room) leaves no cache, and each reason names its file.
+// Activation drops the older releases of this scope alone:
 // another scope's release, or another app's cache, is never touched, whatever its name. Every
 // other URL goes to the network untouched, as if there were no worker.
 import { CACHED_FILES, PAGE, PAGE_URLS } from './site_files.mjs';
@@ -62,7 +64,7 @@ function stallGuard(limit) {
       const timer = setTimeout(() => {
         stalled = true;
         controller.abort();
-        reject(new Error('stalled'));
+        reject(controller.signal.reason);
       }, limit);
       promise.then(resolve, reject).finally(() => clearTimeout(timer));
     });
@@ -140,13 +142,14 @@ const refusalOf = (failure) =>
     : `the browser refused to keep it (${failure.name}: ${failure.message})`;
 
 // Caches the whole release in its cache, or fails with the reasons, each naming its file (in the
-// error's reasons, and in its message), and leaves no cache of the release: one that the browser
-// refused to fill, as over its quota, is deleted.
+// error's reasons, and in its message), and leaves no new cache: one that the browser refused to
+// fill, as over its quota, is deleted. A release cached again keeps the copies it still had.
 export async function cacheRelease(site) {
   const found = await Promise.all(CACHED_FILES.map((entry) => fetchForCache(entry, site)));
   const reasons = found.filter((file) => file.response === undefined).map((file) => file.why);
   if (reasons.length === 0) {
     const name = cacheName(site.scope, site.release);
+    const had = await site.caches.has(name);
     let entry;
     try {
       const cache = await site.caches.open(name);
@@ -156,7 +159,9 @@ export async function cacheRelease(site) {
       }
       return;
     } catch (failure) {
-      await site.caches.delete(name);
+      if (!had) {
+        await site.caches.delete(name);
+      }
       reasons.push(`${entry?.file ?? 'its cache'}: ${refusalOf(failure)}`);
     }
   }

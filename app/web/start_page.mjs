@@ -181,9 +181,5 @@ export function startPage(window, moduleText) {
   const listing = showList(window, module);
   run(linked.second);
   // After the program's first part has run, which runs at once up to its wait for a line.
-  joinSite(window, {
-    update: element('update'),
-    start: element('update-start'),
-    note: element('site-note'),
-  });
+  joinSite(window, { update: element('update'), start: element('update-start') });
 }

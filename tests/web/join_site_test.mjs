@@ -32,18 +32,15 @@ async function join(t, url, { site = true, serviceWorker, prepare = () => {} } =
   const reload = t.mock.method(window.location, 'reload', () => {});
   const replace = t.mock.method(window.location, 'replace', () => {});
   const element = (id) => window.document.getElementById(id);
-  const controls = {
-    update: element('update'),
-    start: element('update-start'),
-    note: element('site-note'),
-  };
+  const controls = { update: element('update'), start: element('update-start') };
   await joinSite(window, controls);
+  const siteNote = element('site-note');
   const links = [...head.querySelectorAll('link')].map((link) => [
     link.rel,
     link === ownIcon ? 'own' : link.getAttribute('href'),
   ]);
-  const note = () => (controls.note.hidden ? '' : controls.note.textContent);
-  return { window, reload, replace, controls, links, note };
+  const note = () => (siteNote.hidden ? '' : siteNote.textContent);
+  return { window, reload, replace, controls, links, note, siteNote };
 }
 
 const SITE_LINKS = [
@@ -138,7 +135,7 @@ describe('join_site.mjs', () => {
   test("the worker's reasons go to the console, and its own folder's to the note", async (t) => {
     const errors = t.mock.method(console, 'error', () => {});
     const container = standInContainer(standInRegistration());
-    const { note } = await join(t, SITE, { serviceWorker: container });
+    const { note } = await join(t, `${SITE}index.html?second=7`, { serviceWorker: container });
     assert.equal(container.started, true, 'messages flow from the start');
     const told = (data) => {
       container.dispatchEvent(Object.assign(new Event('message'), { data }));
@@ -170,7 +167,7 @@ describe('join_site.mjs', () => {
     t.mock.method(console, 'error', () => {});
     const registration = standInRegistration();
     const container = standInContainer(registration);
-    const { note } = await join(t, SITE, { serviceWorker: container });
+    const { note, siteNote } = await join(t, SITE, { serviceWorker: container });
     const data = { type: NOT_CACHED, why: 'x: gone', scope: SITE, reasons: ['x: gone'] };
     container.dispatchEvent(Object.assign(new Event('message'), { data }));
     const installing = worker('installing');
@@ -178,7 +175,7 @@ describe('join_site.mjs', () => {
     registration.dispatchEvent(new Event('updatefound'));
     installing.state = 'installed';
     installing.dispatchEvent(new Event('statechange'));
-    assert.equal(note(), '');
+    assert.deepEqual([note(), siteNote.hidden], ['', true]);
   });
 
   test('a release that waits to replace the running one is offered, and started on asking', async (t) => {
@@ -300,14 +297,53 @@ describe('join_site.mjs', () => {
     });
   }
 
-  test('an offered release that is dropped is offered no more', async (t) => {
-    const waiting = worker('installed');
-    const registration = standInRegistration({ active: worker('activated'), waiting });
-    const { controls } = await join(t, SITE, { serviceWorker: standInContainer(registration) });
-    waiting.state = 'redundant';
-    waiting.dispatchEvent(new Event('statechange'));
-    assert.equal(controls.update.hidden, true);
-  });
+  // What becomes of the offer as the offered release, or a newer one, changes state, or another
+  // tab starts the newer one.
+  const change = (changed, state) => {
+    changed.state = state;
+    changed.dispatchEvent(new Event('statechange'));
+  };
+  for (const [what, steps, offered] of [
+    ['dropped', ({ waiting }) => change(waiting, 'redundant'), false],
+    ['activating', ({ waiting }) => change(waiting, 'activating'), true],
+    [
+      'dropped for a newer one',
+      ({ waiting, install }) => {
+        install();
+        change(waiting, 'redundant');
+      },
+      true,
+    ],
+    [
+      'dropped once another tab started the newer',
+      ({ waiting, startElsewhere }) => {
+        startElsewhere();
+        change(waiting, 'redundant');
+      },
+      true,
+    ],
+  ]) {
+    test(`an offered release ${what}`, async (t) => {
+      const waiting = worker('installed');
+      const registration = standInRegistration({ active: worker('activated'), waiting });
+      const container = standInContainer(registration, { controller: worker('activated') });
+      const { controls } = await join(t, SITE, { serviceWorker: container });
+      const newer = worker('installing');
+      steps({
+        waiting,
+        install() {
+          registration.installing = newer;
+          registration.dispatchEvent(new Event('updatefound'));
+          change(newer, 'installed');
+        },
+        startElsewhere() {
+          container.controller = newer;
+          container.dispatchEvent(new Event('controllerchange'));
+        },
+      });
+      assert.equal(!controls.update.hidden, offered);
+    });
+  }
 });
 
 // A page opened outside its folder's URL, with what the tab has tried already: where it goes, or
@@ -357,7 +393,12 @@ describe('join_site.mjs outside its folder', () => {
 
   // Without the tab's storage, the page can't tell a host that sends it back, so it goes nowhere;
   // what no page wrote there names nothing tried.
-  const holding = (value) => () => ({ getItem: () => value, setItem() {}, removeItem() {} });
+  const written = [];
+  const holding = (value) => () => ({
+    getItem: () => value,
+    setItem: (key, list) => written.push([key, JSON.parse(list)]),
+    removeItem() {},
+  });
   for (const [what, storage, goes] of [
     [
       'blocked',
@@ -381,12 +422,14 @@ describe('join_site.mjs outside its folder', () => {
     ['holding an object', holding('{"length": 2}'), true],
   ]) {
     test(`the tab's storage ${what}`, async (t) => {
+      written.length = 0;
       const { replace, note } = await join(t, `${HOST}/tables/quillmoor`, {
         serviceWorker: standInContainer(standInRegistration()),
         prepare: (window) => Object.defineProperty(window, 'sessionStorage', { get: storage }),
       });
       const went = replace.mock.calls.map((call) => call.arguments[0]);
       assert.deepEqual([went, note()], goes ? [[FOLDER], ''] : [[], SITE_WORDS.outsideFolder]);
+      assert.deepEqual(written, goes ? [[TRIED, [FOLDER]]] : []);
     });
   }
 });

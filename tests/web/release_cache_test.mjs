@@ -295,6 +295,17 @@ describe('offline cacheRelease', () => {
     await assert.rejects(cacheRelease(site), /other bytes/);
     assert.equal(await site.caches.has(cacheName(SCOPE, RELEASE)), false);
   });
+
+  test('a release cached again over the quota keeps the copies it had', async () => {
+    const name = cacheName(SCOPE, RELEASE);
+    const caches = cacheStorage([name], { roomFor: 1 });
+    caches.contents(name).set(at(ICON.url), 'the icon still cached');
+    await assert.rejects(cacheRelease(siteOn(SITE_HOST, caches)), /no room left/);
+    assert.deepEqual(
+      [...caches.contents(name).entries()],
+      [[at(ICON.url), 'the icon still cached']],
+    );
+  });
 });
 
 describe('offline answer', () => {
