@@ -74,8 +74,11 @@ function stallGuard(limit) {
   return { signal: controller.signal, step, why };
 }
 
-// An answer's whole body, each part within the guard's limit.
+// An answer's whole body, each part within the guard's limit; an answer may have none.
 async function bodyOf(response, step) {
+  if (response.body === null) {
+    return new ArrayBuffer(0);
+  }
   const reader = response.body.getReader();
   const parts = [];
   for (;;) {

@@ -175,6 +175,11 @@ describe('offline cacheRelease', () => {
       (url) => (/\.(svg|png)$/.test(url) ? fetched('', { status: 404, url }) : SITE_HOST(url)),
       /svg: the host answered 404; \S+\.png: the host answered 404; /,
     ],
+    [
+      'an answer without a body',
+      icon((url) => fetched(null, { url })),
+      /: quillmoor\.svg: the host sent other bytes than this release's/,
+    ],
     ["a portal's 200 login page", (url) => fetched('<h1>Log in</h1>', { url }), /other bytes/],
     [
       'a redirect to another origin',
