@@ -106,7 +106,8 @@ if (habit === 'hang') {
     let answer = habitual;
     if (habitual.file !== undefined) {
       answer = fileAnswer(request, habitual.file);
-      if (habitual.type !== undefined && extname(habitual.file) === extname(WORKER.file)) {
+      const script = extname(habitual.file) === extname(WORKER.file);
+      if (habitual.type !== undefined && script && answer.headers !== undefined) {
         answer.headers['content-type'] = habitual.type;
       }
     }
