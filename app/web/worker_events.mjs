@@ -22,13 +22,20 @@ export function wireWorker(self, release, digests) {
     digests,
   });
 
-  // Says why on the worker's console and on the console of every open page of the site: an
-  // install that fails is otherwise silent, and the browser tries again at its next update check.
+  // Says why on the worker's console and to every open page of the origin, which shows it where
+  // the scope is its own: an install that fails is otherwise silent, and the browser tries again
+  // at its next update check. why is the whole message, for a page that logs it.
   async function tellNotKept(failure) {
     console.error(failure.message);
     const windows = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
+    const told = {
+      type: NOT_CACHED,
+      why: failure.message,
+      scope: self.registration.scope,
+      reasons: failure.reasons,
+    };
     for (const client of windows) {
-      client.postMessage({ type: NOT_CACHED, why: failure.message });
+      client.postMessage(told);
     }
     throw failure;
   }

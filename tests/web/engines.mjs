@@ -11,6 +11,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
+// WebKitGTK (2.50) draws only the tab in front of its window, and a screenshot of another waits
+// for a repaint that never comes: each new tab is asked for as a window of its own.
+const NEW_TAB = { type: 'window' };
 const WEBDRIVER_ENTER = '\uE007';
 // A navigation (open, navigate, openTab, reload) rejects after this, so that a host that never
 // answers fails the test instead of hanging it.
@@ -88,6 +91,10 @@ export const CAPABILITIES = {
   throttle: ['throttleNetwork'],
   // closeTab() closes the open tab, and leaves a blank one open in its place.
   closeTab: ['closeTab'],
+  // openKeptTab(url) opens the URL in a new tab and keeps the open one behind it, which it
+  // resolves to; showTab(tab) brings a kept tab to the front, where every method then works, and
+  // resolves to the tab that it keeps behind it.
+  tabs: ['openKeptTab', 'showTab'],
   // start() takes {touch: true}: the engine's pages then see a touch screen, a coarse pointer
   // that can't hover.
   touch: [],
@@ -144,10 +151,10 @@ async function puppeteerEngine(launchOptions, { dark = false, touch = false } = 
   let scheme = dark ? darkScheme(true) : null;
   let navigationLimit = NAVIGATION_LIMIT_MS;
   let consoleErrors = [];
-  // prepare, if given, runs in the page before any of its own scripts. Each page opens in a new
-  // tab, in place of the last.
-  const open = async (url, prepare) => {
-    await page?.close();
+  // Tabs kept behind the open one (openKeptTab), which open closes with it.
+  const kept = new Set();
+  // A new tab, with what every page of the engine gets.
+  const newTab = async () => {
     page = await browser.newPage();
     page.setDefaultNavigationTimeout(navigationLimit);
     consoleErrors = [];
@@ -163,6 +170,15 @@ async function puppeteerEngine(launchOptions, { dark = false, touch = false } = 
     if (scheme !== null) {
       await page.emulateMediaFeatures(scheme);
     }
+  };
+  // prepare, if given, runs in the page before any of its own scripts. Each page opens in a new
+  // tab, in place of the last.
+  const open = async (url, prepare) => {
+    for (const tab of [page, ...kept]) {
+      await tab?.close();
+    }
+    kept.clear();
+    await newTab();
     if (prepare !== undefined) {
       await page.evaluateOnNewDocument(`(${prepare})()`);
     }
@@ -270,6 +286,21 @@ async function puppeteerEngine(launchOptions, { dark = false, touch = false } = 
       await page.close();
       page = blank;
       page.setDefaultNavigationTimeout(navigationLimit);
+    },
+    async openKeptTab(url) {
+      const behind = page;
+      kept.add(behind);
+      await newTab();
+      await page.goto(url);
+      return behind;
+    },
+    async showTab(tab) {
+      const behind = page;
+      kept.delete(tab);
+      kept.add(behind);
+      page = tab;
+      await page.bringToFront();
+      return behind;
     },
   };
 }
@@ -442,7 +473,7 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
       await call('POST', `${session}${path}`, body);
     } catch (failure) {
       if (failure.webDriverError === 'timeout') {
-        const { handle } = await call('POST', `${session}/window/new`, { type: 'tab' });
+        const { handle } = await call('POST', `${session}/window/new`, NEW_TAB);
         await call('DELETE', `${session}/window`);
         await call('POST', `${session}/window`, { handle });
       }
@@ -456,7 +487,7 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
     open: navigate,
     navigate,
     async openTab(url) {
-      const { handle } = await call('POST', `${session}/window/new`, { type: 'tab' });
+      const { handle } = await call('POST', `${session}/window/new`, NEW_TAB);
       await call('POST', `${session}/window`, { handle });
       await navigate(url);
     },
@@ -522,9 +553,21 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
     },
     // Closes the open tab, as a person closes an app, and leaves a blank one open in its place.
     async closeTab() {
-      const { handle } = await call('POST', `${session}/window/new`, { type: 'tab' });
+      const { handle } = await call('POST', `${session}/window/new`, NEW_TAB);
       await call('DELETE', `${session}/window`);
       await call('POST', `${session}/window`, { handle });
+    },
+    async openKeptTab(url) {
+      const behind = await call('GET', `${session}/window`);
+      const { handle } = await call('POST', `${session}/window/new`, NEW_TAB);
+      await call('POST', `${session}/window`, { handle });
+      await navigate(url);
+      return behind;
+    },
+    async showTab(tab) {
+      const behind = await call('GET', `${session}/window`);
+      await call('POST', `${session}/window`, { handle: tab });
+      return behind;
     },
   };
 }
@@ -547,7 +590,7 @@ const debianArchitecture = { x64: 'x86_64', arm64: 'aarch64' }[process.arch] ?? 
 // The drivers, and the capabilities that each can give an engine.
 export const DRIVERS = {
   puppeteer: Object.keys(CAPABILITIES),
-  webdriver: ['closeTab'],
+  webdriver: ['closeTab', 'tabs'],
 };
 
 // The engines by name, which is the started engine's name too. driver is the kind of driver,
@@ -571,7 +614,7 @@ export const ENGINES = {
   firefox: {
     debianPackage: 'firefox-esr',
     driver: 'puppeteer',
-    can: ['prepare', 'clipboard', 'consoleErrors', 'closeTab', 'touch', 'profile'],
+    can: ['prepare', 'clipboard', 'consoleErrors', 'closeTab', 'tabs', 'touch', 'profile'],
     jspi: true,
     programs: () => {
       const browser = findProgram([process.env.QUILLMOOR_FIREFOX ?? 'firefox-esr', 'firefox']);
@@ -586,7 +629,7 @@ export const ENGINES = {
   webkit: {
     debianPackage: 'webkit2gtk-driver',
     driver: 'webdriver',
-    can: ['closeTab'],
+    can: ['closeTab', 'tabs'],
     jspi: false,
     programs: () => {
       const driver = findProgram([process.env.QUILLMOOR_WEBKIT_DRIVER ?? 'WebKitWebDriver']);

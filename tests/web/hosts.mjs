@@ -1,6 +1,7 @@
 // The static hosts that the site's tests serve it from, behind one small interface: nginx, Apache
-// and lighttpd as Debian sets them up to serve files, Python's http.server, and the project's
-// own test host (static_host.mjs), which misbehaves on purpose by a habit. Each runs in the
+// and lighttpd as Debian sets them up to serve files, Python's http.server, npm's serve with its
+// defaults, and the project's own test host (static_host.mjs), which misbehaves on purpose by a
+// habit. Each runs in the
 // foreground, in a process group of its own, on 127.0.0.1 alone. The three servers read Debian's
 // own configuration at each start, with only the listen address, the document root and the pid,
 // log and temp paths changed to a folder of the host's own; a Debian file that no longer has the
@@ -9,7 +10,9 @@
 // A folder's URL without its slash (/tables/quillmoor?second=3): nginx, Apache, lighttpd and
 // Python answer a 301 to the URL with the slash, the query kept; nginx and Apache send the whole
 // URL, lighttpd and Python the path alone. The test host answers 404 to it, or by its habit
-// (strip-slash serves the folder's index.html there, and sends the slash away).
+// (strip-slash serves the folder's index.html there, and sends the slash away). serve, with its
+// "clean URLs", serves the folder's index.html there as well as at the folder's URL, and sends
+// index.html to index, and index to the folder without its slash, each without the query.
 //
 // What may surprise:
 // - Debian's /etc/nginx/mime.types (nginx 1.22) has no .webmanifest, so nginx serves the
@@ -28,6 +31,7 @@
 import { spawn } from 'node:child_process';
 import { chmodSync, chownSync, existsSync, mkdtempSync, readdirSync } from 'node:fs';
 import { readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve, sep } from 'node:path';
@@ -35,6 +39,16 @@ import { fileURLToPath } from 'node:url';
 import { poll, POLL_LIMIT_MS } from './engines.mjs';
 
 const STATIC_HOST = join(dirname(fileURLToPath(import.meta.url)), 'static_host.mjs');
+
+// serve's command, as npm ci installs it, or a path that is not there.
+function serveCommand() {
+  try {
+    const manifest = createRequire(import.meta.url).resolve('serve/package.json');
+    return join(dirname(manifest), JSON.parse(readFileSync(manifest, 'utf8')).bin.serve);
+  } catch {
+    return '/serve is not installed';
+  }
+}
 
 // Where a program is: on the PATH, or in the sbin folders that a user's PATH may lack.
 function programPath(name) {
@@ -284,6 +298,13 @@ function startPython(folder, port) {
   return run(programPath('python3'), args, port, ownFolder('python'));
 }
 
+// serve with its defaults but the address, and without the clipboard and the log of requests,
+// which a test has no use for.
+function startServe(folder, port) {
+  const args = [serveCommand(), '--listen', `tcp://127.0.0.1:${port}`, '--no-clipboard'];
+  return run(process.execPath, [...args, '--no-request-logging', folder], port, ownFolder('serve'));
+}
+
 function startTestHost(folder, port, { habit = 'plain' } = {}) {
   const args = [STATIC_HOST, folder, String(port), habit];
   return run(process.execPath, args, port, ownFolder('test'));
@@ -301,8 +322,8 @@ const served =
     return start(absolute, port, options);
   };
 
-// The hosts by name: the Debian package that brings each, the program and the files it needs,
-// and start(folder, port, options).
+// The hosts by name: the Debian package that brings each (or npm's, which npm ci installs), the
+// program and the files it needs, and start(folder, port, options).
 export const HOSTS = {
   nginx: {
     debianPackage: 'nginx',
@@ -325,6 +346,7 @@ export const HOSTS = {
     start: served(startLighttpd, { asWebUser: true }),
   },
   python: { debianPackage: 'python3', needs: ['python3'], start: served(startPython) },
+  serve: { npmPackage: 'serve', needs: [serveCommand()], start: served(startServe) },
   test: { debianPackage: 'nodejs', needs: [process.execPath], start: served(startTestHost) },
 };
 
@@ -340,7 +362,8 @@ export async function startHost(name, folder, port, options = {}) {
   }
   const lacking = host.needs.find((need) => programPath(need) === undefined);
   if (lacking !== undefined) {
-    return { missing: `${name} is not installed (Debian's ${host.debianPackage}): no ${lacking}` };
+    const from = host.npmPackage === undefined ? `Debian's ${host.debianPackage}` : 'npm ci';
+    return { missing: `${name} is not installed (${from}): no ${lacking}` };
   }
   return host.start(folder, port, options);
 }

@@ -1,6 +1,7 @@
 // What each static host of hosts.mjs answers, served a small folder: the root, a subfolder's URL
-// with and without its slash, its index.html by name, a missing file, the manifest's type, and a
-// revalidation with the validators it sent; for the test host, each habit's answers. A host's
+// with and without its slash, its index.html by name, a missing file, the manifest's and the
+// worker's types, and a revalidation with the validators it sent; for the test host, each habit's
+// answers. A host's
 // broken configuration (a wrong root, a lost index or MIME table) shows here in a moment, rather
 // than as a site test that waits in a browser.
 // Usage: node hosts_test.mjs HOST   (skipped, status 77, where the host is not installed)
@@ -41,12 +42,14 @@ const SERVERS = {
     answers: SERVED,
     // Debian's /etc/nginx/mime.types has no .webmanifest.
     manifest: 'application/octet-stream',
+    worker: 'application/javascript',
     validators: ['etag', 'last-modified'],
     revalidated: 304,
   },
   apache: {
     answers: SERVED,
     manifest: 'application/manifest+json',
+    worker: 'text/javascript',
     validators: ['etag', 'last-modified'],
     // mod_deflate's ETag for a compressed answer ends in -gzip, which Apache matches no more.
     revalidated: 200,
@@ -54,18 +57,33 @@ const SERVERS = {
   lighttpd: {
     answers: SERVED,
     manifest: 'application/manifest+json',
+    worker: 'text/javascript',
     validators: ['etag', 'last-modified'],
     revalidated: 304,
   },
   python: {
     answers: SERVED,
     manifest: 'application/manifest+json',
+    worker: 'text/javascript',
     validators: ['last-modified'],
+    revalidated: 304,
+  },
+  serve: {
+    answers: {
+      ...SERVED,
+      index: '301 /tables/quillmoor/index',
+      bare: '200 sub',
+      missing: '301 /tables/quillmoor/missing',
+    },
+    manifest: 'application/manifest+json; charset=utf-8',
+    worker: 'application/javascript; charset=utf-8',
+    validators: ['etag'],
     revalidated: 304,
   },
   test: {
     answers: { ...SERVED, missing: '404' },
     manifest: 'application/manifest+json',
+    worker: 'text/javascript; charset=utf-8',
     validators: ['etag'],
     revalidated: 304,
   },
@@ -84,6 +102,8 @@ const TEST_HABITS = {
     folder: '301 /tables/quillmoor?second=3',
     bare: '200 sub',
   },
+  stall: SERVERS.test.answers,
+  'worker-as-text': SERVERS.test.answers,
   'status-500': page('500 text/html'),
   'status-404': page('404 text/html'),
   portal: page('200 text/html'),
@@ -111,6 +131,8 @@ for (const [path, text] of Object.entries(FIXTURE_PAGES)) {
   utimesSync(join(folder, path), LONG_AGO, LONG_AGO);
 }
 writeFileSync(join(folder, 'tables/quillmoor/quillmoor.webmanifest'), '{}');
+writeFileSync(join(folder, 'tables/quillmoor/service-worker.js'), '// The worker.\n');
+writeFileSync(join(folder, 'tables/quillmoor/quillmoor-maskable.png'), 'An icon. '.repeat(100));
 after(() => rmSync(work, { recursive: true, force: true }));
 
 async function answer(origin, path, limit) {
@@ -177,10 +199,14 @@ test(`${name} answers the folder's URLs as its configuration says`, async () => 
   assert.deepEqual(await answers(host.origin), SERVERS[name].answers);
 });
 
-test(`${name} serves the manifest's type, and revalidates with its validators`, async () => {
-  const { manifest, validators, revalidated } = SERVERS[name];
-  const manifestAnswer = await fetch(`${host.origin}/tables/quillmoor/quillmoor.webmanifest`);
-  assert.equal(manifestAnswer.headers.get('content-type'), manifest);
+test(`${name} serves the manifest's and the worker's types, and revalidates with its validators`, async () => {
+  const { manifest, worker, validators, revalidated } = SERVERS[name];
+  const typeOf = async (file) =>
+    (await fetch(`${host.origin}/tables/quillmoor/${file}`)).headers.get('content-type');
+  assert.deepEqual(
+    [await typeOf('quillmoor.webmanifest'), await typeOf('service-worker.js')],
+    [manifest, worker],
+  );
   const first = await fetch(host.origin + REQUESTS.folder);
   const sent = ['etag', 'last-modified'].filter((header) => first.headers.has(header));
   assert.deepEqual(sent, validators);
@@ -233,4 +259,40 @@ if (name === 'test') {
       }
     });
   }
+
+  test("the test host's habit worker-as-text serves the worker as text", async () => {
+    const habitual = await started({ habit: 'worker-as-text' });
+    try {
+      const served = await fetch(`${habitual.origin}/tables/quillmoor/service-worker.js`);
+      assert.deepEqual(
+        [served.status, served.headers.get('content-type'), await served.text()],
+        [200, 'text/plain; charset=utf-8', '// The worker.\n'],
+      );
+    } finally {
+      await habitual.stop();
+    }
+  });
+
+  test("the test host's habit stall stops half-way through the maskable icon", async () => {
+    const habitual = await started({ habit: 'stall' });
+    try {
+      const served = await fetch(`${habitual.origin}/tables/quillmoor/quillmoor-maskable.png`);
+      assert.deepEqual([served.status, served.headers.get('content-length')], [200, '900']);
+      const reader = served.body.getReader();
+      let received = 0;
+      const limit = AbortSignal.timeout(HANG_LIMIT_MS);
+      const stalled = new Promise((done) => limit.addEventListener('abort', () => done('stalled')));
+      for (;;) {
+        const part = await Promise.race([reader.read(), stalled]);
+        if (part === 'stalled' || part.done) {
+          assert.deepEqual([part, received], ['stalled', 450]);
+          break;
+        }
+        received += part.value.length;
+      }
+      await reader.cancel();
+    } finally {
+      await habitual.stop();
+    }
+  });
 }

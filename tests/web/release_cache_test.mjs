@@ -12,10 +12,12 @@ import {
   cacheRelease,
   cacheKey,
   NOT_CACHED,
+  STALL_LIMIT_MS,
   START_NEW_RELEASE,
 } from '../../app/web/release_cache.mjs';
-import { CACHED_FILES, PAGE, SITE_FILES } from '../../app/web/site_files.mjs';
+import { CACHED_FILES, ICON, PAGE, SITE_FILES } from '../../app/web/site_files.mjs';
 import {
+  brokenBody,
   cacheStorage,
   digestsOf,
   fetched,
@@ -34,8 +36,12 @@ const at = (path) => new URL(path, SCOPE).href;
 const hostOf = (bytes) => siteHost(SCOPE, bytes);
 const SITE_HOST = hostOf(BYTES);
 
+// A stall limit short enough for a test to wait out.
+const STALL_MS = 20;
+
 function siteOn(host, caches = cacheStorage()) {
-  return { ...network(host), caches, scope: SCOPE, release: RELEASE, digests: DIGESTS };
+  const site = { ...network(host), caches, scope: SCOPE, release: RELEASE, digests: DIGESTS };
+  return { ...site, stallLimit: STALL_MS };
 }
 
 async function cachedSite(host = SITE_HOST) {
@@ -150,32 +156,127 @@ describe('offline cacheRelease', () => {
     });
   }
 
-  // What stops a release from being cached, and what the reason must say.
+  // What stops a release from being cached, and what the reason must say: each names its file.
+  const icon = (answer) => (url) => (url.endsWith('.svg') ? answer(url) : SITE_HOST(url));
   const faults = [
-    ['an unreachable host', unreachable, /reached/],
-    ['a 500', (url) => fetched('oops', { status: 500, url }), /answered 500/],
+    [
+      'an unreachable host',
+      unreachable,
+      /index\.html: the host can't be reached \(Failed to fetch\)/,
+    ],
+    ['a 500', (url) => fetched('oops', { status: 500, url }), /index\.html: the host answered 500/],
     [
       'a missing icon',
-      (url) => (url.endsWith('.svg') ? fetched('', { status: 404, url }) : SITE_HOST(url)),
-      /svg: the host answered 404/,
+      icon((url) => fetched('', { status: 404, url })),
+      /offline from \S+: quillmoor\.svg: the host answered 404$/,
     ],
     [
       'every icon missing, each named apart',
       (url) => (/\.(svg|png)$/.test(url) ? fetched('', { status: 404, url }) : SITE_HOST(url)),
       /svg: the host answered 404; \S+\.png: the host answered 404; /,
     ],
+    [
+      'an answer without a body',
+      icon((url) => fetched(null, { url })),
+      /: quillmoor\.svg: the host sent other bytes than this release's/,
+    ],
     ["a portal's 200 login page", (url) => fetched('<h1>Log in</h1>', { url }), /other bytes/],
     [
       'a redirect to another origin',
       (url) => fetched(BYTES[PAGE.url], { url: 'https://portal.example/login', redirected: true }),
-      /from https:\/\/portal\.example/,
+      /index\.html: the host sent it from https:\/\/portal\.example/,
+    ],
+    [
+      'a body cut off mid-way',
+      icon((url) => fetched(brokenBody('<svg'), { url })),
+      /: quillmoor\.svg: its download broke off \(Failed to fetch\)$/,
+    ],
+    [
+      'a host that never answers',
+      icon(hung),
+      /: quillmoor\.svg: the host sent nothing for 0\.02 s$/,
+    ],
+    [
+      'a body that stops mid-way',
+      icon((url) => fetched(brokenBody('<svg', { stall: true }), { url })),
+      /: quillmoor\.svg: the host sent nothing for 0\.02 s$/,
     ],
   ];
   for (const [what, host, reason] of faults) {
     test(`${what}: nothing is cached, and the reason says why`, async () => {
       const site = siteOn(host);
-      await assert.rejects(cacheRelease(site), reason);
+      const failure = await cacheRelease(site).then(assert.fail, (rejected) => rejected);
+      assert.match(failure.message, reason);
+      assert.match(failure.message, /^Quillmoor can't be cached for use offline from /);
+      assert.equal(
+        failure.message,
+        `Quillmoor can't be cached for use offline from ${SCOPE}: ${failure.reasons.join('; ')}`,
+      );
       assert.equal(await site.caches.has(cacheName(SCOPE, RELEASE)), false);
+    });
+  }
+
+  test('a stalled file is given up, its fetch aborted, and the others are not', async () => {
+    const site = siteOn(icon(hung));
+    await assert.rejects(cacheRelease(site));
+    const aborted = site.asked.filter((request) => request.signal.aborted);
+    assert.deepEqual(
+      aborted.map((request) => request.url),
+      [at('quillmoor.svg')],
+    );
+  });
+
+  // The icon's body sent a part at a time, each just within the limit, by a clock of the test's.
+  test("the stall limit is each part's, not the whole file's", async (t) => {
+    t.mock.timers.enable({ apis: ['setTimeout'] });
+    let body;
+    const stream = new ReadableStream({ start: (controller) => (body = controller) });
+    const { stallLimit, ...site } = {
+      ...siteOn(icon((url) => fetched(stream, { url }))),
+      digests: { ...DIGESTS, [ICON.url]: digestsOf({ icon: 'abc' }).icon },
+    };
+    const caching = cacheRelease(site);
+    const settle = async () => {
+      for (let turn = 0; turn < 20; ++turn) {
+        await new Promise((resolve) => setImmediate(resolve));
+      }
+    };
+    for (const part of 'abc') {
+      await settle();
+      t.mock.timers.tick(STALL_LIMIT_MS - 1);
+      body.enqueue(new TextEncoder().encode(part));
+    }
+    await settle();
+    body.close();
+    await caching;
+    const cached = site.caches.contents(cacheName(SCOPE, RELEASE)).get(at(ICON.url));
+    assert.equal(await cached.text(), 'abc');
+  });
+
+  // A browser that refuses to keep a file, as over its quota, keeps none of the release, and no
+  // other cache is touched.
+  const refusals = [
+    [
+      'a quota that fills at the third file',
+      { roomFor: 3 },
+      /offline from \S+: quillmoor\.svg: the browser has no room left for it \(Quota exceeded\.\)$/,
+    ],
+    [
+      'a cache refused',
+      { refusal: new DOMException('The operation is insecure.', 'SecurityError') },
+      /: its cache: the browser refused to keep it \(SecurityError: The operation is insecure\.\)$/,
+    ],
+  ];
+  for (const [what, options, reason] of refusals) {
+    test(`${what}: nothing is kept, and the reason says why`, async () => {
+      const older = cacheName(SCOPE, 'r0');
+      const caches = cacheStorage([older], options);
+      caches.contents(older)?.set(at(PAGE.url), 'older page');
+      const site = siteOn(SITE_HOST, caches);
+      const failure = await cacheRelease(site).then(assert.fail, (rejected) => rejected);
+      assert.match(failure.message, reason);
+      assert.deepEqual(failure.reasons, [failure.message.split(`${SCOPE}: `)[1]]);
+      assert.deepEqual(await caches.keys(), [older]);
     });
   }
 
@@ -185,11 +286,11 @@ describe('offline cacheRelease', () => {
   for (const entry of CACHED_FILES) {
     test(`an older ${entry.file} alone: nothing is cached, and the reason names it`, async () => {
       const site = siteOn(hostOf({ ...BYTES, [entry.url]: OLDER_BYTES[entry.url] }));
-      // The page's reason names the last of its URLs tried.
-      const url = at(entry === PAGE ? PAGE.file : entry.url).replaceAll('.', '\\.');
       await assert.rejects(
         cacheRelease(site),
-        new RegExp(`offline: ${url}: [^;]*other bytes[^;]*$`),
+        new RegExp(
+          `offline from \\S+: ${entry.file.replaceAll('.', '\\.')}: [^;]*other bytes[^;]*$`,
+        ),
       );
       assert.equal(await site.caches.has(cacheName(SCOPE, RELEASE)), false);
     });
@@ -198,6 +299,17 @@ describe('offline cacheRelease', () => {
     const site = { ...siteOn(SITE_HOST), digests: { [PAGE.url]: DIGESTS[PAGE.url] } };
     await assert.rejects(cacheRelease(site), /other bytes/);
     assert.equal(await site.caches.has(cacheName(SCOPE, RELEASE)), false);
+  });
+
+  test('a release cached again over the quota keeps the copies it had', async () => {
+    const name = cacheName(SCOPE, RELEASE);
+    const caches = cacheStorage([name], { roomFor: 1 });
+    caches.contents(name).set(at(ICON.url), 'the icon still cached');
+    await assert.rejects(cacheRelease(siteOn(SITE_HOST, caches)), /no room left/);
+    assert.deepEqual(
+      [...caches.contents(name).entries()],
+      [[at(ICON.url), 'the icon still cached']],
+    );
   });
 });
 

@@ -1,30 +1,35 @@
 // The site in a real browser, on the hosts that people deploy it on and on hosts that misbehave.
 // After one visit the worker caches the app: the page, a replay link and a new tab run the program
 // from the cached release at once, whatever the host does next (gone, hung, an error, a portal's
-// page, a redirect away). nginx, Apache and lighttpd with Debian's own configurations, at a root
-// and in a folder, and hosts that redirect the page or have no directory index, each work online
-// and offline. A new release installs in the background, the page offers it, and its control
-// starts it, online and then offline. Two releases on one origin, in two folders or at the root
-// beside a folder, each stay offline after the other updates, and a root install leaves the
-// origin's other pages to the network. A cache that is gone is cached again on the next visit, and
-// a release that can't be cached says why on the console. The list of characters made here shows
-// its entries offline. Where the engine can say (Chromium), the site is installable, with the
-// manifest it names. Where the site's page can't run at all, its first run, which never reaches
-// the program's prompt, says why, and every group after it fails at once with that reason.
+// page, a redirect away). nginx, Apache, lighttpd, Python and npm's serve, at a root and in a
+// folder, and hosts that redirect the page, drop a folder's slash or have no directory index, each
+// work online and offline; a page opened at its folder's URL without the slash goes into the
+// folder. A new release installs in the background, the page offers it, and its control starts
+// it, online and then offline, in each of two tabs. Two releases on one origin, in two folders or
+// at the root beside a folder, each stay offline after the other updates, and a root install
+// leaves the origin's other pages to the network. A cache that is gone is cached again on the
+// next visit, and a release that can't be cached (its worker served as text, a file missing or
+// stalled, a quota too small) says why on the page, and leaves no cache. The list of characters
+// made here shows its entries offline. Where the engine can say (Chromium), the site is
+// installable, with the manifest it names. Where the site's page can't run at all, its first run,
+// which never reaches the program's prompt, says why, and every group after it fails at once with
+// that reason.
 // Usage: node site_test.mjs ENGINE SITE SCREENSHOTS REPLAY_PROFILE RUNNER...
 //   SITE is the site's folder; the rest as for page_test.mjs.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
+import { createRequire } from 'node:module';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test as nodeTest } from 'node:test';
 import { difference, replayOf, secondOfReplay, startEngineOrSkip } from './checks.mjs';
-import { freePort, pause, poll } from './engines.mjs';
+import { freePort, pause, poll, POLL_LIMIT_MS } from './engines.mjs';
 import { startHost } from './hosts.mjs';
-import { LISTED, SNAPSHOT } from './page/probes.mjs';
-import { cachePrefix } from '../../app/web/release_cache.mjs';
-import { PAGE, WORKER } from '../../app/web/site_files.mjs';
+import { axeRun, LISTED, SNAPSHOT } from './page/probes.mjs';
+import { SITE_WORDS } from '../../app/web/join_site.mjs';
+import { cachePrefix, STALL_LIMIT_MS } from '../../app/web/release_cache.mjs';
+import { MASKABLE_ICON, PAGE, WORKER } from '../../app/web/site_files.mjs';
 
 const [engineName, sitePath, screenshots, replayProfile, ...runner] = process.argv.slice(2);
 const runOf = replayOf(replayProfile, runner);
@@ -72,16 +77,27 @@ const SITE_SNAPSHOT = `() => Promise.resolve(caches.keys()).then((names) => ({
   controlled:
     navigator.serviceWorker.controller?.scriptURL === new URL('${WORKER.url}', location.href).href,
   offered: !document.getElementById('update').hidden,
+  siteNote: document.getElementById('site-note').hidden ? '' : document.getElementById('site-note').textContent,
+  path: location.pathname,
   cached: names.length,
 }))`;
 
 // The page's state once it satisfies a condition, or the last state seen at the poll's limit. A
 // page that is loading again (a new release started) has no state to give, and is read again.
-const waitFor = (condition) =>
-  poll(
-    () => engine.evaluateAsync(SITE_SNAPSHOT).catch(() => null),
-    (state) => state !== null && condition(state),
-  );
+// A wait longer than a poll's, for a state that the page reaches after a limit of its own, is
+// polled again until it has passed.
+async function waitFor(condition, limit = POLL_LIMIT_MS) {
+  const started = Date.now();
+  for (;;) {
+    const state = await poll(
+      () => engine.evaluateAsync(SITE_SNAPSHOT).catch(() => null),
+      (seen) => seen !== null && condition(seen),
+    );
+    if ((state !== null && condition(state)) || Date.now() - started >= limit) {
+      return state;
+    }
+  }
+}
 
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
@@ -201,7 +217,7 @@ nodeTest("the site's page runs the program", async () => {
 });
 
 describe(`the site in ${engineName} on the hosts people deploy it on`, () => {
-  for (const name of ['nginx', 'apache', 'lighttpd', 'python']) {
+  for (const name of ['nginx', 'apache', 'lighttpd', 'python', 'serve']) {
     for (const [where, folder] of [
       ['at the root', ''],
       ['in a folder', FOLDER],
@@ -229,6 +245,7 @@ describe(`the site in ${engineName} on hosts that misbehave from the start`, () 
     ['pretty', ''],
     ['index-redirect', ''],
     ['no-index', PAGE.file],
+    ['strip-slash', ''],
   ]) {
     test(`${habit}: online and offline`, async () => {
       const root = newRoot();
@@ -237,6 +254,28 @@ describe(`the site in ${engineName} on hosts that misbehave from the start`, () 
       const base = `${host.origin}/${FOLDER}`;
       await visitOnce(base, 'A', entry);
       await expectKept(base, 'A', () => stop(host));
+    });
+  }
+});
+
+// npm's serve serves the folder's page at its URL without the slash too, where every relative
+// address misses, and sends index.html there, the query dropped: the page goes into its folder.
+describe(`the site in ${engineName} on serve's defaults`, () => {
+  for (const [what, entry, second] of [
+    ['the folder without its slash', `${FOLDER.slice(0, -1)}?second=${HELD}`, HELD],
+    ['index.html', `${FOLDER}${PAGE.file}?second=${HELD}`, null],
+  ]) {
+    test(`${what} goes into the folder, and stays offline`, async () => {
+      const root = newRoot();
+      putRelease(join(root, FOLDER), 'A');
+      const host = await serve('serve', root);
+      await engine.open(`${host.origin}/${entry}`);
+      const state = await waitFor((s) => s.controlled && s.output !== '');
+      assert.equal(state.path, `/${FOLDER}`, JSON.stringify(state));
+      const shown = secondOfReplay(state.address);
+      assert.ok(second === null ? shown !== HELD : shown === HELD, `second ${shown}`);
+      await expectHeldRun(`${what}, in the folder`, shown, 'A');
+      await expectKept(`${host.origin}/${FOLDER}`, 'A', () => stop(host));
     });
   }
 });
@@ -414,21 +453,120 @@ describe(`the site in ${engineName}: its cache`, () => {
     await engine.reload();
     await expectHeldRun('offline after it is cached again', HELD, 'A');
   });
+});
 
-  test("a release that can't be cached says why on the console", async (t) => {
-    if (!engine.can.consoleErrors) {
-      t.skip(`${engineName}'s driver reads no console`);
+// The page's words, once it has said why its release can't be cached, and what the origin caches.
+async function expectNotKept(what, words, limit) {
+  const state = await waitFor((s) => s.siteNote !== '' && s.output === runOf(HELD), limit);
+  assert.ok(
+    typeof words === 'string' ? state.siteNote === words : words.test(state.siteNote),
+    `${what}: the page says ${JSON.stringify(state.siteNote)}`,
+  );
+  assert.equal(state.output, runOf(HELD), `${what}: the page runs on`);
+  const cached = await waitFor((s) => s.cached === 0);
+  assert.equal(cached.cached, 0, `${what}: no cache is left`);
+  return state;
+}
+
+describe(`the site in ${engineName}: a release that can't be cached`, () => {
+  // How each release is put or served, and what the page says. The stall takes its limit, and
+  // the page says it soon after.
+  for (const [what, { habit, missing }, words, limit] of [
+    ['its worker served as text', { habit: 'worker-as-text' }, SITE_WORDS.workerType],
+    [
+      'a file missing',
+      { missing: 'quillmoor.svg' },
+      /^[^;]*offline: quillmoor\.svg: the host answered 404\. It will try again the next time you open it online\.$/,
+    ],
+    [
+      'a file that stops half-way',
+      { habit: 'stall' },
+      new RegExp(
+        `: ${MASKABLE_ICON.file.replace('.', '\\.')}: the host sent nothing for 30 s\\. It will`,
+      ),
+      STALL_LIMIT_MS + POLL_LIMIT_MS,
+    ],
+  ]) {
+    test(`${what}: the page says why, and caches nothing`, async () => {
+      const root = newRoot();
+      putRelease(join(root, FOLDER), 'A');
+      if (missing !== undefined) {
+        rmSync(join(root, FOLDER, missing));
+      }
+      const host = await serve('test', root, { habit });
+      await engine.open(`${host.origin}/${FOLDER}?second=${HELD}`);
+      await expectNotKept(what, words, limit);
+      if (missing !== undefined) {
+        const axe = readFileSync(
+          createRequire(import.meta.url).resolve('axe-core/axe.min.js'),
+          'utf8',
+        );
+        assert.deepEqual(await engine.evaluateAsync(axeRun(axe)), [], 'axe-core, with the note');
+        await engine.screenshot(`${screenshots}/${engineName}-site-not-kept.png`);
+        await engine.setViewport(360, 640);
+        await engine.screenshot(`${screenshots}/${engineName}-site-not-kept-phone.png`);
+        await engine.setViewport(800, 600);
+        if (engine.can.consoleErrors) {
+          const said = engine.consoleErrors().find((error) => /can't be cached/.test(error));
+          assert.match(said ?? '', /offline from \S+: quillmoor\.svg: the host answered 404$/);
+        }
+      }
+      await stop(host);
+    });
+  }
+
+  test('a quota too small for it: the page says why, and caches nothing', async (t) => {
+    if (!engine.can.devTools) {
+      t.skip(`${engineName}'s driver sets no quota`);
       return;
     }
     const root = newRoot();
     putRelease(join(root, FOLDER), 'A');
-    rmSync(join(root, FOLDER, 'quillmoor.svg'));
+    writeFileSync(join(root, 'outside.html'), '<!doctype html><title>Outside</title>');
     const host = await serve('test', root);
-    await engine.open(`${host.origin}/${FOLDER}?second=${HELD}`);
-    const said = await poll(async () =>
-      engine.consoleErrors().find((error) => /can't be cached/.test(error)),
+    await engine.open(`${host.origin}/outside.html`);
+    // Chromium holds the override while the session that set it lasts. Room for the page but not
+    // the whole release, so the cache is left half filled, and must go.
+    const session = await engine.puppeteerPage().createCDPSession();
+    try {
+      await session.send('Storage.overrideQuotaForOrigin', {
+        origin: host.origin,
+        quotaSize: 45000,
+      });
+      await engine.navigate(`${host.origin}/${FOLDER}?second=${HELD}`);
+      await expectNotKept(
+        'over the quota',
+        /offline: [^:]+: the browser has no room left for it \(.+\)\. It will try again/,
+      );
+    } finally {
+      await session.detach();
+    }
+    await stop(host);
+  });
+});
+
+describe(`the site in ${engineName}: a new release in two tabs`, () => {
+  test("each tab's Start it starts it, the other tab's after the first", async (t) => {
+    if (!engine.can.tabs) {
+      t.skip(`${engineName}'s driver keeps no second tab`);
+      return;
+    }
+    const { base, host } = await visitAfterUpdate();
+    const first = await engine.openKeptTab(`${base}?second=${REPLAYED}`);
+    await expectHeldRun('the second tab', REPLAYED, 'A');
+    assert.ok((await waitFor((s) => s.offered)).offered, 'the second tab offers B');
+    await engine.click('#update-start');
+    await expectHeldRun("the second tab's Start it", REPLAYED, 'B');
+    await engine.screenshot(`${screenshots}/${engineName}-site-tabs-started.png`);
+    await engine.showTab(first);
+    const other = await waitFor((s) => s.offered && s.controlled);
+    assert.ok(
+      other.offered && other.release === 'A',
+      `the first tab still offers B: ${JSON.stringify(other)}`,
     );
-    assert.match(said ?? '', /quillmoor\.svg: the host answered 404/);
+    await engine.screenshot(`${screenshots}/${engineName}-site-tabs-other.png`);
+    await engine.click('#update-start');
+    await expectHeldRun("the first tab's Start it", HELD, 'B');
     await stop(host);
   });
 });

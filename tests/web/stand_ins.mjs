@@ -81,9 +81,11 @@ export function standInViewport({ height, offsetTop = 0 }) {
   return viewport;
 }
 
-// The browser's workers for the page, whose register() gives the registration, or fails.
-export function standInContainer(registration) {
+// The browser's workers for the page, whose register() gives the registration, or fails, and the
+// worker that controls the page.
+export function standInContainer(registration, { controller = null } = {}) {
   return Object.assign(new EventTarget(), {
+    controller,
     registered: [],
     started: false,
     startMessages() {

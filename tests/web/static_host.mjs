@@ -10,7 +10,7 @@ import { readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { createServer as createSocketServer } from 'node:net';
 import { extname, join, normalize } from 'node:path';
-import { SITE_FILES } from '../../app/web/site_files.mjs';
+import { MASKABLE_ICON, SITE_FILES, WORKER } from '../../app/web/site_files.mjs';
 
 const [folder, port, habit = 'plain'] = process.argv.slice(2);
 // The site's files by their names' endings, with the types that the site's table gives them.
@@ -51,6 +51,12 @@ const HABITS = {
   // A captive portal answers every request with its own login page.
   portal: () => page(200, 'Sign in to the network'),
   away: (url) => moved(302, `http://127.0.0.2:${port}${url.path}${url.query}`),
+  // A host or a network that stops half-way through a file, the maskable icon, which only the
+  // worker and an install ask for, and holds the connection open; each other file is served.
+  stall: (url) =>
+    url.path.endsWith(`/${MASKABLE_ICON.file}`) ? { file: url.path, half: true } : plain(url),
+  // A host that serves scripts as text, as an unset MIME type or an SPA's HTML fallback does.
+  'worker-as-text': (url) => ({ ...plain(url), type: 'text/plain; charset=utf-8' }),
   // Hosts with "clean URLs" drop a folder's slash and serve its index without it.
   'strip-slash': (url) => {
     if (url.path !== '/' && url.path.endsWith('/')) {
@@ -96,9 +102,20 @@ if (habit === 'hang') {
 } else if (HABITS[habit] !== undefined) {
   server = createServer((request, response) => {
     const { pathname, search } = new URL(request.url, 'http://host');
-    let answer = HABITS[habit]({ path: pathname, query: search });
-    if (answer.file !== undefined) {
-      answer = fileAnswer(request, answer.file);
+    const habitual = HABITS[habit]({ path: pathname, query: search });
+    let answer = habitual;
+    if (habitual.file !== undefined) {
+      answer = fileAnswer(request, habitual.file);
+      const script = extname(habitual.file) === extname(WORKER.file);
+      if (habitual.type !== undefined && script && answer.headers !== undefined) {
+        answer.headers['content-type'] = habitual.type;
+      }
+    }
+    if (habitual.half && answer.status === 200) {
+      const length = answer.body.length;
+      response.writeHead(200, { ...answer.headers, 'content-length': length });
+      response.write(answer.body.subarray(0, Math.floor(length / 2)));
+      return;
     }
     response.writeHead(answer.status, answer.headers).end(answer.body);
   });

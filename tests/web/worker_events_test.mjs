@@ -6,12 +6,18 @@
 // Usage: node worker_events_test.mjs
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { cacheName, NOT_CACHED, START_NEW_RELEASE } from '../../app/web/release_cache.mjs';
+import {
+  cacheName,
+  NOT_CACHED,
+  STALL_LIMIT_MS,
+  START_NEW_RELEASE,
+} from '../../app/web/release_cache.mjs';
 import { CACHED_FILES, MANIFEST } from '../../app/web/site_files.mjs';
 import { wireWorker } from '../../app/web/worker_events.mjs';
 import {
   cacheStorage,
   digestsOf,
+  hung,
   releaseBytes,
   siteHost,
   unreachable,
@@ -28,10 +34,10 @@ const DIGESTS = digestsOf(BYTES);
 const at = (path) => new URL(path, SCOPE).href;
 
 // The worker's global scope, in front of the host of this release, or of an unreachable one.
-const standInScope = ({ broken = false, caches = [] } = {}) =>
+const standInScope = ({ broken = false, host, caches = [] } = {}) =>
   workerScope({
     scope: SCOPE,
-    host: broken ? unreachable : siteHost(SCOPE, BYTES),
+    host: host ?? (broken ? unreachable : siteHost(SCOPE, BYTES)),
     caches: cacheStorage(caches),
   });
 const cachedUrls = (self, name) => [...(self.caches.contents(name)?.keys() ?? [])];
@@ -84,18 +90,44 @@ describe('worker_events.mjs', () => {
       () => null,
       (reason) => reason,
     );
-    assert.match(failure.message, /^Quillmoor can't be cached for use offline: /);
+    assert.match(failure.message, /^Quillmoor can't be cached for use offline from /);
     assert.deepEqual(
       errors.mock.calls.map((call) => call.arguments),
       [[failure.message]],
     );
     const told = self.did.filter(([what]) => what === 'matchAll' || what === 'post');
+    const message = {
+      type: NOT_CACHED,
+      why: failure.message,
+      scope: SCOPE,
+      reasons: failure.reasons,
+    };
     assert.deepEqual(told, [
       ['matchAll', { type: 'window', includeUncontrolled: true }],
-      ['post', 0, { type: NOT_CACHED, why: failure.message }],
-      ['post', 1, { type: NOT_CACHED, why: failure.message }],
+      ['post', 0, message],
+      ['post', 1, message],
     ]);
+    assert.equal(failure.reasons.length, CACHED_FILES.length, 'a reason for each file');
     assert.deepEqual(cachedUrls(self, cacheName(SCOPE, RELEASE)), []);
+  });
+
+  test('an install whose host stalls gives up at the stall limit, and every page is told', async (t) => {
+    t.mock.method(console, 'error', () => {});
+    t.mock.timers.enable({ apis: ['setTimeout'] });
+    const site = siteHost(SCOPE, BYTES);
+    const self = standInScope({ host: (url) => (url === at(MANIFEST.url) ? hung() : site(url)) });
+    wireWorker(self, RELEASE, DIGESTS);
+    const install = dispatched(self, 'install');
+    const failed = install.held[0].then(assert.fail, (failure) => failure);
+    await new Promise((resolve) => setImmediate(resolve));
+    const manifest = self.asked.find((request) => request.url === at(MANIFEST.url));
+    t.mock.timers.tick(STALL_LIMIT_MS - 1);
+    assert.equal(manifest.signal.aborted, false, 'waited for until the limit');
+    t.mock.timers.tick(1);
+    assert.equal(manifest.signal.aborted, true, 'given up at the limit');
+    const failure = await failed;
+    assert.deepEqual(failure.reasons, [`${MANIFEST.file}: the host sent nothing for 30 s`]);
+    assert.equal(self.did.filter(([what]) => what === 'post').length, 2);
   });
 
   test("activate drops this scope's older releases, then claims the pages", async () => {
@@ -163,6 +195,9 @@ describe('worker_events.mjs', () => {
     await event.answered[0];
     await Promise.all(event.held);
     assert.equal(errors.mock.callCount(), 1);
-    assert.match(errors.mock.calls[0].arguments[0], /^Quillmoor can't be cached for use offline: /);
+    assert.match(
+      errors.mock.calls[0].arguments[0],
+      /^Quillmoor can't be cached for use offline from /,
+    );
   });
 });

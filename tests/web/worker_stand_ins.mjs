@@ -34,6 +34,18 @@ export const siteHost = (scope, bytes) => (url) => {
     ? fetched('not found', { status: 404, url })
     : fetched(bytes[file.url], { url });
 };
+// A body that sends its first part, then fails as a connection cut off does, or with stall, sends
+// nothing more.
+export function brokenBody(first, { stall = false } = {}) {
+  return new ReadableStream({
+    start(controller) {
+      controller.enqueue(new TextEncoder().encode(first));
+      if (!stall) {
+        controller.error(new TypeError('Failed to fetch'));
+      }
+    },
+  });
+}
 export const unreachable = () => Promise.reject(new TypeError('Failed to fetch'));
 export const hung = () => new Promise(() => {});
 
@@ -48,17 +60,26 @@ export function network(host) {
 }
 
 // CacheStorage and its caches, keyed by URL as a browser's are for GET requests; contents gives
-// a cache's entries by URL, or undefined where there is no such cache.
-export function cacheStorage(names = []) {
+// a cache's entries by URL, or undefined where there is no such cache. Its quota holds roomFor
+// entries in all, past which a put fails as a browser's does; refusal, where given, is what every
+// open fails with.
+export function cacheStorage(names = [], { roomFor = Infinity, refusal } = {}) {
   const caches = new Map(names.map((name) => [name, new Map()]));
   const urlOf = (key) => (typeof key === 'string' ? key : key.url);
+  const held = () => [...caches.values()].reduce((sum, entries) => sum + entries.size, 0);
   const open = async (name) => {
+    if (refusal !== undefined) {
+      throw refusal;
+    }
     if (!caches.has(name)) {
       caches.set(name, new Map());
     }
     const entries = caches.get(name);
     return {
       put: async (key, response) => {
+        if (held() >= roomFor) {
+          throw new DOMException('Quota exceeded.', 'QuotaExceededError');
+        }
         entries.set(urlOf(key), response);
       },
       match: async (key) => entries.get(urlOf(key))?.clone(),
