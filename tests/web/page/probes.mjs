@@ -382,7 +382,10 @@ export const MISSED_TAPS = `() => {
     for (const [element, box, what] of targets) {
       const [x, y] = [box.left + box.width / 2, box.top + box.height / 2];
       const seen = seenPart(element);
-      if (seen === null || x < seen.left || x >= seen.right || y < seen.top || y >= seen.bottom) {
+      // A centre within a pixel of the edge of what is in sight is no place to tap, and engines
+      // round it to either side.
+      if (seen === null || x < seen.left + 1 || x > seen.right - 1 || y < seen.top + 1 ||
+          y > seen.bottom - 1) {
         continue;
       }
       const found = document.elementFromPoint(x, y);
