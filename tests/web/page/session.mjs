@@ -5,7 +5,15 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { difference, secondOfReplay } from '../checks.mjs';
 import { pause, poll, startEngine } from '../engines.mjs';
-import { LISTED, SNAPSHOT, WATCH_POLICY, keepList, listDrawn, together } from './probes.mjs';
+import {
+  LISTED,
+  SHOWN_SECONDS,
+  SNAPSHOT,
+  WATCH_POLICY,
+  keepList,
+  listDrawn,
+  together,
+} from './probes.mjs';
 
 // 2026-12-21 12:00:00; the first second past 2^31 (2038-01-19); musl's seed with the most topic
 // draws; and the last second of a signed 64-bit time, whose nanoseconds are past the range of
@@ -110,7 +118,7 @@ export async function heldRun(session, base, second, options = {}) {
 }
 
 // A run on the live clock, from the state at its prompt: it gives the character of a second of
-// its run, which the replay link names.
+// its run, or of the first after it that this device had not shown, which the replay link names.
 export async function liveRun(session, what, before) {
   const { engine } = session;
   await waitFor(engine, (s) => s.waiting && s.output.endsWith(session.prompt));
@@ -119,9 +127,13 @@ export async function liveRun(session, what, before) {
   const after = now();
   const second = secondOfReplay(state.replay);
   assert.equal(state.endedText, ENDED_TEXT, `${what}: it ends well`);
+  const past = Math.max(0, Number(second) - after);
+  const shown = past > 0 ? await engine.evaluateAsync(SHOWN_SECONDS) : [];
+  const passed = Array.from({ length: past }, (unused, at) => String(after + at));
   assert.ok(
-    second !== null && Number(second) >= before && Number(second) <= after,
-    `${what}: the replay link names a second of the run: ${second} outside ${before}..${after}`,
+    second !== null && Number(second) >= before && passed.every((s) => shown.includes(s)),
+    `${what}: the replay link names a second of the run, or the next unused: ${second} outside ` +
+      `${before}..${after}, where this device had shown ${shown.join(' ')}`,
   );
   expectText(state.output, `${session.runOf(second)}x\n`, `${what}: the live second's character`);
   return state;
