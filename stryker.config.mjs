@@ -23,6 +23,7 @@ const MUTATED = [
   'app/web/sharing.mjs',
   'app/web/kept_list.mjs',
   'app/web/show_list.mjs',
+  'app/web/shown_seconds.mjs',
   'app/web/release_cache.mjs',
   'app/web/page.mjs',
   'app/web/start_page.mjs',

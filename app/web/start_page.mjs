@@ -10,6 +10,7 @@ import { characterOf } from './character.mjs';
 import { offerSharing, sheetTitle } from './sharing.mjs';
 import { showList } from './show_list.mjs';
 import { joinSite } from './join_site.mjs';
+import { openShownSeconds } from './shown_seconds.mjs';
 import { liveNanoseconds, runProgram } from './wasi.mjs';
 
 // The second that the link's query holds the clock at ({second}), or why it holds none ({fault}).
@@ -76,6 +77,23 @@ export function startPage(window, moduleText) {
     note.hidden = text === '';
   };
 
+  // The seconds whose characters the pages here have shown, in any tab: a new character is never
+  // one of them, so a run in a second already shown holds the clock at the next unused one. It
+  // starts from the live clock, whose seconds end far short of the last 64-bit second, and the
+  // pages keep a few seconds ahead of it, so it never passes that second.
+  let databases = null;
+  try {
+    databases = window.indexedDB;
+  } catch {
+    // Site data blocked: the page keeps its own seconds.
+  }
+  // Opened first, so that the browser opens the store while the module compiles.
+  const seconds = openShownSeconds(databases);
+  // The note says what the link held, until the next character, and what the seconds can't
+  // promise.
+  let linkNote = '';
+  const showNotes = () => showNote([linkNote, seconds.note].join(' ').trim());
+
   // Compiled and instantiated at once, which spares the page the tasks that waiting for them
   // takes; a browser that refused a module this size on its main thread would refuse its
   // instance too, so it has no fallback.
@@ -89,18 +107,6 @@ export function startPage(window, moduleText) {
     return;
   }
 
-  // The seconds whose characters this page has shown: a new character is never one of them, so
-  // a run in a second already used holds the clock at the next unused one. It starts from the
-  // live clock, whose seconds end far short of the last 64-bit second, and the page uses a few
-  // seconds, so it never passes that second.
-  const used = new Set();
-  const unusedFrom = (second) => {
-    let unused = second;
-    while (used.has(unused)) {
-      ++unused;
-    }
-    return unused;
-  };
   // Stryker disable next-line BooleanLiteral: the first run sets it before any tap can come
   let running = false;
   let newAfterRun = false;
@@ -109,8 +115,21 @@ export function startPage(window, moduleText) {
   // The address names the character shown, without a new history entry, so that a reload, a
   // bookmark or a tab that the browser brings back shows it again.
   const run = async (held) => {
-    const second = held ?? unusedFrom(liveSecond());
-    used.add(second);
+    running = true;
+    let second = held;
+    if (held === undefined) {
+      second = await seconds.claimNew(liveSecond());
+      showNotes();
+      // A tap while the second was claimed asks for another character before this one shows.
+      if (newAfterRun) {
+        running = false;
+        newAfterRun = false;
+        startNew();
+        return;
+      }
+    } else {
+      seconds.claimLinked(held, liveSecond()).then(showNotes);
+    }
     const link = `?second=${second}`;
     try {
       // Stryker disable next-line StringLiteral: browsers ignore the title
@@ -125,7 +144,6 @@ export function startPage(window, moduleText) {
     heard.textContent = '';
     sharing.withdraw();
     form.hidden = false;
-    running = true;
     let shown = false;
     const host = {
       ...terminal,
@@ -176,7 +194,8 @@ export function startPage(window, moduleText) {
       return;
     }
     terminal.clear();
-    showNote('');
+    linkNote = '';
+    showNotes();
     // The new character from its start, wherever the person had scrolled to.
     element('scrolled').scrollTo(0, 0);
     run(undefined);
@@ -185,12 +204,14 @@ export function startPage(window, moduleText) {
 
   const linked = secondOfLink(location.search);
   if (linked.fault !== undefined) {
-    showNote(`${linked.fault}, so here is a new character.`);
+    linkNote = `${linked.fault}, so here is a new character.`;
   } else if (linked.second !== undefined) {
-    showNote(`The character of second ${linked.second}, from its link.`);
+    linkNote = `The character of second ${linked.second}, from its link.`;
   }
+  showNotes();
   // The list replays its characters after the program's first part has run, which runs at once
-  // up to its wait for a line.
+  // up to its wait for a line, where the link holds the second; a new character's first part
+  // waits for its second's claim.
   const listing = showList(window, module);
   run(linked.second);
   // After the program's first part has run, which runs at once up to its wait for a line.

@@ -102,9 +102,14 @@ export const CAPABILITIES = {
   // the same folder.
   profile: [],
 };
-// The methods of every engine.
+// The methods of every engine. openBeside(url, prepare) opens a tab in a window of its own beside
+// the open one, so that both are in view and take taps, runs prepare there as open does, and
+// gives the tab as {evaluate, click, close}, whose commands go to it alone; the engine's own stay
+// with its tab. Tabs beside take their commands at once where the driver can, and else one after
+// another in the order given.
 export const METHODS = [
   'open',
+  'openBeside',
   'navigate',
   'openTab',
   'reload',
@@ -245,6 +250,27 @@ async function puppeteerEngine(launchOptions, { dark = false, touch = false } = 
       await page.screenshot({ path, fullPage: true });
       await page.setViewport(shown);
       await page.evaluate(`(${SCROLL_BACK})(${JSON.stringify(kept)})`);
+    },
+    async openBeside(url, prepare) {
+      const beside = await browser.newPage({ type: 'window' });
+      beside.setDefaultNavigationTimeout(navigationLimit);
+      if (viewport !== null) {
+        await beside.setViewport(viewport);
+      }
+      if (prepare !== undefined) {
+        await beside.evaluateOnNewDocument(`(${prepare})()`);
+      }
+      await beside.goto(url);
+      return {
+        evaluate: (script) => beside.evaluate(`(${script})()`),
+        async click(selector) {
+          await beside.evaluate(
+            `(${UNCOVER})(document.querySelector(${JSON.stringify(selector)}))`,
+          );
+          await beside.click(selector);
+        },
+        close: () => beside.close(),
+      };
     },
     close: () => browser.close(),
     // The methods of the capabilities; startEngine keeps those that the entry declares.
@@ -481,6 +507,22 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
     }
   };
   const navigate = (url) => navigation('/url', { url });
+  // The session has one current window: a window beside the open one is switched to for each of
+  // its commands, and back after it, one command at a time.
+  let besideCommands = Promise.resolve();
+  const inWindow = (handle, command) => {
+    const done = besideCommands.then(async () => {
+      const own = await call('GET', `${session}/window`);
+      await call('POST', `${session}/window`, { handle });
+      try {
+        return await command();
+      } finally {
+        await call('POST', `${session}/window`, { handle: own });
+      }
+    });
+    besideCommands = done.catch(() => {});
+    return done;
+  };
   return {
     version: `${label} ${created.capabilities.browserVersion}`,
     // WebDriver runs nothing before the page's own scripts, so prepare is not taken.
@@ -490,6 +532,23 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
       const { handle } = await call('POST', `${session}/window/new`, NEW_TAB);
       await call('POST', `${session}/window`, { handle });
       await navigate(url);
+    },
+    // WebDriver runs nothing before the page's own scripts, so prepare is not taken.
+    async openBeside(url) {
+      const { handle } = await call('POST', `${session}/window/new`, { type: 'window' });
+      await inWindow(handle, () => navigate(url));
+      const script = (body, args = []) =>
+        call('POST', `${session}/execute/sync`, { script: body, args });
+      return {
+        evaluate: (probe) => inWindow(handle, () => script(`return (${probe})();`)),
+        click: (selector) =>
+          inWindow(handle, async () => {
+            const control = await element(selector);
+            await script(`(${UNCOVER})(arguments[0]);`, [{ [ELEMENT_KEY]: control }]);
+            await call('POST', `${session}/element/${control}/click`, {});
+          }),
+        close: () => inWindow(handle, () => call('DELETE', `${session}/window`)),
+      };
     },
     reload: () => navigation('/refresh', {}),
     setNavigationLimit: (milliseconds) =>

@@ -10,8 +10,10 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 import { setTimeout as pause } from 'node:timers/promises';
+import { IDBFactory } from 'fake-indexeddb';
 import { characterOf, printedAt } from '../../app/web/character.mjs';
 import { START_NEW_RELEASE } from '../../app/web/release_cache.mjs';
+import { DATABASE, KEY, SHOWN_NOTE, STORE } from '../../app/web/shown_seconds.mjs';
 import { HEARD_FOR_MS, startPage } from '../../app/web/start_page.mjs';
 import {
   pageWindow,
@@ -58,9 +60,16 @@ const TRAPS = moduleTextOf([0x00]);
 // nothing of is kept by mocks: the words written to be heard, the window's scrolls, the ending's
 // scroll into view and New character's focus.
 function visit(t, query, options = {}) {
-  const { moduleText = pageModuleText, site, serviceWorker, prepare = () => {} } = options;
+  const {
+    moduleText = pageModuleText,
+    site,
+    serviceWorker,
+    databases = new IDBFactory(),
+    prepare = () => {},
+  } = options;
   t.mock.method(Date, 'now', () => LIVE_MILLISECONDS);
   const window = pageWindow(t, ADDRESS + query, { site, serviceWorker });
+  Object.defineProperty(window, 'indexedDB', { value: databases, configurable: true });
   const { document } = window;
   const element = (id) => document.getElementById(id);
   const mocks = {
@@ -85,6 +94,19 @@ function visit(t, query, options = {}) {
       .map((item) => item.children[1].getAttribute('href'));
   return { window, document, element, type, mocks, listed, fromLinks };
 }
+// The seconds that the device's store holds, read as another tab would.
+async function shownOnDevice(databases) {
+  const database = await new Promise((resolve) => {
+    const request = databases.open(DATABASE);
+    request.onsuccess = () => resolve(request.result);
+  });
+  const read = database.transaction(STORE).objectStore(STORE).get(KEY);
+  return new Promise((resolve) => {
+    read.onsuccess = () => resolve(read.result ?? []);
+    database.close();
+  });
+}
+
 const argumentsOf = (mock) => mock.mock.calls.map((call) => call.arguments);
 
 // The window's timers of HEARD_FOR_MS, held to run by hand, each until the page clears it; the
@@ -123,6 +145,8 @@ function shown({ window, document, element }) {
   };
 }
 const hasEnded = (page) => () => shown(page).ended !== '';
+// A new character's run, once its second is claimed.
+const hasStarted = (page) => () => shown(page).output !== '';
 
 // What the page shows of a run of the program at a second, up to its wait or past its end.
 const runShown = async (second, { note = null, ended = '', typed = '' } = {}) => ({
@@ -158,6 +182,7 @@ function countRunsUnderWay(context) {
 describe('start_page.mjs', () => {
   test('a plain visit: no note, the live second, named in the address and the title', async (t) => {
     const page = visit(t, '');
+    await until(hasStarted(page), 'the run');
     assert.deepEqual(shown(page), await runShown(LIVE_SECOND));
     await until(() => page.document.activeElement === page.element('typed'), 'the focus');
   });
@@ -194,6 +219,7 @@ describe('start_page.mjs', () => {
       ['second=7&second=7', 'The link gives a second more than once'],
     ]) {
       const page = visit(t, `?${query}`);
+      await until(hasStarted(page), `${query}: the run`);
       const note = `${fault}, so here is a new character.`;
       assert.deepEqual(shown(page), await runShown(LIVE_SECOND, { note }), query);
     }
@@ -323,12 +349,14 @@ describe('start_page.mjs', () => {
         });
       },
     });
+    await until(hasStarted(page), 'the run');
     assert.deepEqual(shown(page), { ...(await runShown(LIVE_SECOND)), address: '' });
   });
 
   test('New character while the program waits: ten in one second give ten seconds', async (t) => {
     const runs = countRunsUnderWay(t);
     const page = visit(t, '');
+    await until(hasStarted(page), 'the first run');
     for (let tap = 1n; tap <= 10n; ++tap) {
       page.element('again').click();
       await until(() => shown(page).replay === `?second=${LIVE_SECOND + tap}`, `tap ${tap}`);
@@ -363,22 +391,102 @@ describe('start_page.mjs', () => {
     const again = async (second) => {
       page.mocks.scrollTo.mock.resetCalls();
       page.element('again').click();
-      assert.deepEqual(shown(page), await runShown(second));
-      assert.equal(page.element('said').textContent, '');
       // The new character from its top, wherever the person had scrolled to.
       assert.deepEqual(argumentsOf(page.mocks.scrollTo), [[0, 0]]);
+      await until(hasStarted(page), `the run of ${second}`);
+      assert.deepEqual(shown(page), await runShown(second));
+      assert.equal(page.element('said').textContent, '');
       page.type('x');
       await until(hasEnded(page), 'the ending');
     };
-    // The held second is used, and so is each new one.
+    const clockAt = (seconds) =>
+      Date.now.mock.mockImplementation(() => LIVE_MILLISECONDS + seconds * 1000);
+    // The held second is shown, and so is each new one.
     await again(LIVE_SECOND + 1n);
-    Date.now.mock.mockImplementation(() => LIVE_MILLISECONDS + 5000);
+    clockAt(5);
     await again(LIVE_SECOND + 5n);
-    Date.now.mock.mockImplementation(() => LIVE_MILLISECONDS);
-    await again(LIVE_SECOND + 2n);
+    await again(LIVE_SECOND + 6n);
+    // A clock set back takes a second not shown yet, and steps over those shown ahead of it.
+    clockAt(3);
+    await again(LIVE_SECOND + 3n);
+    await again(LIVE_SECOND + 4n);
+    await again(LIVE_SECOND + 7n);
     // The link's character came from a link, and no other.
-    await until(() => page.listed().length === 4, 'the list');
+    await until(() => page.listed().length === 7, 'the list');
     assert.deepEqual(page.fromLinks(), [`?second=${LIVE_SECOND}`]);
+  });
+
+  test('a tap before the new character shows: the next one shows in its place', async (t) => {
+    let printed;
+    const page = visit(t, '', {
+      prepare(window) {
+        printed = t.mock.method(window.document.getElementById('output'), 'append');
+      },
+    });
+    page.element('again').click();
+    await until(hasStarted(page), 'the run');
+    assert.deepEqual(shown(page), await runShown(LIVE_SECOND + 1n));
+    // The character of the second claimed first was never printed.
+    assert.equal(argumentsOf(printed).join(''), await printedAt(pageModule, LIVE_SECOND + 1n));
+    await until(() => page.listed().length > 0, 'the list');
+    assert.deepEqual(page.listed(), [`?second=${LIVE_SECOND + 1n}`]);
+  });
+
+  // Pages of one device, opened one after another in the same second, on one IndexedDB.
+  test("one device's pages: each new character's second is one that none has shown", async (t) => {
+    for (const [what, visits] of [
+      [
+        'two loads of a bad link',
+        [
+          ['?second=soon', LIVE_SECOND],
+          ['?second=soon', LIVE_SECOND + 1n],
+        ],
+      ],
+      [
+        'links ahead of the clock, and the replay of a second shown',
+        [
+          [`?second=${LIVE_SECOND + 1n}`, LIVE_SECOND + 1n],
+          ['', LIVE_SECOND],
+          [`?second=${LIVE_SECOND + 3n}`, LIVE_SECOND + 3n],
+          ['', LIVE_SECOND + 2n],
+          [`?second=${LIVE_SECOND}`, LIVE_SECOND],
+          ['', LIVE_SECOND + 4n],
+        ],
+      ],
+    ]) {
+      const databases = new IDBFactory();
+      for (const [query, second] of visits) {
+        const page = visit(t, query, { databases });
+        await until(hasStarted(page), `${what}: ${query}`);
+        assert.equal(shown(page).replay, `?second=${second}`, `${what}: ${query}`);
+        // The link's second, claimed as the page runs, is stored before the next page opens.
+        for (let tries = 0; tries < 100; ++tries) {
+          if ((await shownOnDevice(databases)).includes(String(second))) {
+            break;
+          }
+        }
+      }
+    }
+  });
+
+  test('site data blocked: the page makes new characters alone, and its note says so', async (t) => {
+    const page = visit(t, '?second=soon', {
+      prepare(window) {
+        Object.defineProperty(window, 'indexedDB', {
+          get() {
+            throw new DOMException('The operation is insecure.', 'SecurityError');
+          },
+        });
+      },
+    });
+    await until(hasStarted(page), 'the run');
+    const note = `The link's second is not a whole number, so here is a new character. ${SHOWN_NOTE}`;
+    assert.deepEqual(shown(page), await runShown(LIVE_SECOND, { note }));
+    page.type('x');
+    await until(hasEnded(page), 'the ending');
+    page.element('again').click();
+    await until(hasStarted(page), 'the new run');
+    assert.deepEqual(shown(page), await runShown(LIVE_SECOND + 1n, { note: SHOWN_NOTE }));
   });
 
   test("the site's page offers a new release on its line, and the list's Clear speaks", async (t) => {

@@ -1,6 +1,7 @@
 // The scripts that the browser tests run in the page, as text for an engine's evaluate or for
 // open's prepare: each reads the page as a person sees it, or puts in what a browser would.
 import { SEEN_PART } from '../engines.mjs';
+import { DATABASE, KEY, STORE } from '../../../app/web/shown_seconds.mjs';
 
 // The page's state as it shows it.
 export const SNAPSHOT = `() => {
@@ -172,6 +173,25 @@ export const REFUSE_STORAGE = `() => Object.defineProperty(window, 'localStorage
   get() {
     throw new DOMException('The operation is insecure.', 'SecurityError');
   },
+})`;
+// IndexedDB refused, as a browser refuses it where a person blocks a site's data.
+export const REFUSE_INDEXED_DB = `() => Object.defineProperty(window, 'indexedDB', {
+  get() {
+    throw new DOMException('The operation is insecure.', 'SecurityError');
+  },
+})`;
+// The seconds that the site's pages have shown, as their store holds them: read as another tab
+// would, and [] where there is no store yet, which the read leaves uncreated.
+export const SHOWN_SECONDS = `() => new Promise((resolve) => {
+  const request = indexedDB.open(${JSON.stringify(DATABASE)});
+  request.onupgradeneeded = () => request.transaction.abort();
+  request.onerror = () => resolve([]);
+  request.onsuccess = () => {
+    const database = request.result;
+    const read = database.transaction(${JSON.stringify(STORE)}).objectStore(${JSON.stringify(STORE)}).get(${JSON.stringify(KEY)});
+    read.onsuccess = () => resolve(read.result ?? []);
+    database.close();
+  };
 })`;
 
 // Keeps each live region's text as it stands after each change to it, the way a screen reader

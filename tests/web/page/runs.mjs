@@ -4,22 +4,29 @@
 // back; a bad second in the link gives a note and a live run; a pasted block and a long line end
 // a run as a typed line does; hiding JSPI changes nothing; the page asks for nothing beyond itself
 // and breaks none of its own Content-Security-Policy, nor does the site's copy of it from a file;
-// and a host that never answers fails a navigation at its limit.
+// a host that never answers fails a navigation at its limit; and no new character is one that
+// the device has shown, in two tabs tapped in turn or at once, after the browser starts again
+// within a burst, or on loads of a bad link, and where the browser refuses its site data, the
+// page says what it can't promise.
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { describe } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { secondOfReplay } from '../checks.mjs';
+import { SHOWN_NOTE } from '../../../app/web/shown_seconds.mjs';
 import { NAVIGATION_LIMIT_MS, pause, poll } from '../engines.mjs';
 import {
   ADD_CANARY,
   CANARY,
   HIDE_JSPI,
+  REFUSE_INDEXED_DB,
+  REFUSE_STORAGE,
   SITE_LINKS,
   SNAPSHOT,
   WATCH_POLICY,
   WORKERS,
+  axeRun,
   together,
 } from './probes.mjs';
 import {
@@ -33,6 +40,8 @@ import {
   newCharacter,
   now,
   pageTest,
+  picture,
+  restart,
   waitFor,
 } from './session.mjs';
 
@@ -228,5 +237,143 @@ export function describeRuns(session) {
       }
       await heldRun(session, http(), TODAY);
     });
+
+    // Two tabs of the page, tapped in turn 150 ms apart and then at once, where the driver can
+    // tap two tabs at once (WebDriver taps one after the other): every character is another
+    // second's, none before the clock's.
+    pageTest(
+      session,
+      'two tabs: New character in turn and at once, no character twice',
+      async () => {
+        const before = now();
+        const tabs = [];
+        try {
+          for (let opened = 0; opened < 2; ++opened) {
+            tabs.push(
+              await session.engine.openBeside(`${http()}?second=${TODAY}`, session.prepare),
+            );
+            await waitFor(tabs[opened], (s) => s.output === runOf(TODAY));
+          }
+          const seconds = [];
+          const tap = async (tab) => {
+            const state = await newCharacter(session, tab);
+            const second = secondOfReplay(state.replay);
+            expectText(state.output, runOf(second), `the character of ${second}`);
+            seconds.push(second);
+          };
+          for (let round = 0; round < 5; ++round) {
+            for (const tab of tabs) {
+              await tap(tab);
+              await pause(150);
+            }
+          }
+          for (let round = 0; round < 11; ++round) {
+            await Promise.all(tabs.map(tap));
+          }
+          assert.equal(
+            new Set(seconds).size,
+            seconds.length,
+            `seconds shown: ${seconds.join(' ')}`,
+          );
+          assert.ok(
+            seconds.every((second) => Number(second) >= before),
+            `none before the clock: ${seconds.join(' ')}`,
+          );
+        } finally {
+          for (const tab of tabs) {
+            await tab.close();
+          }
+        }
+      },
+    );
+
+    // The browser closed within a second of a burst of New character and started again on its
+    // profile: the page opens on no second of the burst, and where the burst ran ahead of the
+    // clock and still is, on the next second after it; its next tap goes on from there.
+    pageTest(
+      session,
+      'the browser started again just after a burst',
+      async (t) => {
+        await session.engine.open(`${http()}?second=${TODAY}`);
+        await waitFor(session.engine, (s) => s.output === runOf(TODAY));
+        const burst = [];
+        for (let tap = 0; tap < 10; ++tap) {
+          burst.push(secondOfReplay((await newCharacter(session)).replay));
+        }
+        assert.equal(new Set(burst).size, burst.length, `the burst: ${burst.join(' ')}`);
+        const last = Number(burst.at(-1));
+        await restart(session);
+        await session.engine.open(http());
+        let state = await waitFor(session.engine, (s) => s.output.endsWith(session.prompt));
+        const opened = secondOfReplay(state.replay);
+        state = await newCharacter(session);
+        const next = secondOfReplay(state.replay);
+        expectText(state.output, runOf(next), `the character of ${next}`);
+        assert.ok(
+          ![opened, next].some((second) => burst.includes(second)) && opened !== next,
+          `the burst ${burst.join(' ')}, then ${opened} and ${next}`,
+        );
+        const ranAhead = burst.every(
+          (second, at) => Number(second) === last - burst.length + 1 + at,
+        );
+        if (ranAhead && now() <= last) {
+          assert.deepEqual([opened, next].map(Number), [last + 1, last + 2], 'after the burst');
+        } else {
+          t.diagnostic(`the clock passed the burst while ${name} tapped or started again`);
+        }
+      },
+      { skip: !can.profile && `${name} can't start again on a kept profile` },
+    );
+
+    // Node's tests hold the clock in one second; here the loads follow each other at once.
+    pageTest(
+      session,
+      'loads of a bad link, one after another: each another character',
+      async () => {
+        const seconds = [];
+        for (let load = 0; load < 3; ++load) {
+          await session.engine.open(`${http()}?second=soon`, session.prepare);
+          const state = await waitFor(session.engine, (s) => s.output.endsWith(session.prompt));
+          assert.match(state.note, /not a whole number.*new character/);
+          seconds.push(secondOfReplay(state.replay));
+          expectText(state.output, runOf(seconds.at(-1)), `the character of ${seconds.at(-1)}`);
+        }
+        assert.equal(new Set(seconds).size, seconds.length, `seconds shown: ${seconds.join(' ')}`);
+      },
+    );
+
+    // Site data refused, as a person may block it: the page makes new characters for its own
+    // tab, and its note says what it can't promise, on a phone's screen as on a desktop's.
+    pageTest(
+      session,
+      'site data refused: new characters for this tab alone, and a note',
+      async (t) => {
+        const { engine } = session;
+        const refused = together(WATCH_POLICY, REFUSE_STORAGE, REFUSE_INDEXED_DB);
+        for (const [width, height] of [
+          [360, 640],
+          [1000, 900],
+        ]) {
+          await engine.setViewport(width, height);
+          await engine.open(http(), refused);
+          const seconds = [];
+          for (let made = 0; made < 3; ++made) {
+            const state =
+              made === 0
+                ? await waitFor(engine, (s) => s.output.endsWith(session.prompt))
+                : await newCharacter(session);
+            assert.equal(state.note, SHOWN_NOTE, `${width} by ${height}: the note`);
+            seconds.push(secondOfReplay(state.replay));
+          }
+          assert.equal(new Set(seconds).size, 3, `${width} by ${height}: ${seconds.join(' ')}`);
+          assert.deepEqual(await engine.evaluateAsync(axeRun(session.axeSource)), []);
+          await picture(session, `seconds-refused-${width}`, { viewport: true });
+          const { violations } = await engine.evaluate(SNAPSHOT);
+          assert.deepEqual(violations, [], 'no breach of the policy');
+        }
+        t.diagnostic('look at the screenshots seconds-refused-360 and -1000');
+      },
+      { skip: !can.prepare && `${name} can't refuse the page's site data` },
+    );
   });
 }

@@ -8,6 +8,7 @@ import { pause, poll, startEngine } from '../engines.mjs';
 import {
   COARSE,
   LISTED,
+  SHOWN_SECONDS,
   SNAPSHOT,
   WATCH_POLICY,
   keepList,
@@ -118,7 +119,7 @@ export async function heldRun(session, base, second, options = {}) {
 }
 
 // A run on the live clock, from the state at its prompt: it gives the character of a second of
-// its run, which the replay link names.
+// its run, or of the first after it that this device had not shown, which the replay link names.
 export async function liveRun(session, what, before) {
   const { engine } = session;
   await waitFor(engine, (s) => s.waiting && s.output.endsWith(session.prompt));
@@ -127,9 +128,13 @@ export async function liveRun(session, what, before) {
   const after = now();
   const second = secondOfReplay(state.replay);
   assert.equal(state.endedText, ENDED_TEXT, `${what}: it ends well`);
+  const past = Math.max(0, Number(second) - after);
+  const shown = past > 0 ? await engine.evaluateAsync(SHOWN_SECONDS) : [];
+  const passed = Array.from({ length: past }, (unused, at) => String(after + at));
   assert.ok(
-    second !== null && Number(second) >= before && Number(second) <= after,
-    `${what}: the replay link names a second of the run: ${second} outside ${before}..${after}`,
+    second !== null && Number(second) >= before && passed.every((s) => shown.includes(s)),
+    `${what}: the replay link names a second of the run, or the next unused: ${second} outside ` +
+      `${before}..${after}, where this device had shown ${shown.join(' ')}`,
   );
   expectText(state.output, `${session.runOf(second)}x\n`, `${what}: the live second's character`);
   return state;
