@@ -6,8 +6,9 @@
 // wrote. A Web Lock around localStorage does less: Chromium and Firefox grant the lock to a tab
 // whose copy of localStorage may not yet hold the last holder's write, and two tabs that claim at
 // the same moment now and then take the same second. It takes the browser's IndexedDB (or null
-// where the browser refuses it); where that fails, the page keeps its own seconds, and its note
-// says what it can't promise.
+// where the browser refuses it) and the window, for its timers; where the store fails, or doesn't
+// answer within CLAIM_LIMIT_MS, the page keeps its own seconds, and its note says what it can't
+// promise.
 
 // What the store holds, named once for the page and for the tests that look into it.
 export const DATABASE = 'quillmoor';
@@ -16,6 +17,9 @@ export const KEY = 'shown';
 // How many seconds the store keeps. A second before the live clock is never chosen again, so it
 // is dropped; of the rest, the nearest are kept, and the farthest, a link's far ahead, go first.
 export const SHOWN_LIMIT = 100;
+// How long a claim may wait for the store: a new character waits for its claim, so a store that
+// never answers would hold it back for good.
+export const CLAIM_LIMIT_MS = 2000;
 export const SHOWN_NOTE =
   'This browser keeps no record of the characters shown, so another tab or a later visit may show one again.';
 
@@ -81,8 +85,17 @@ function claimIn(database, live, choose) {
   });
 }
 
-export function openShownSeconds(factory) {
+export function openShownSeconds(factory, window) {
   let database = openDatabase(factory);
+  // The claim, or its failure once the store has been silent for the limit.
+  const bounded = (claiming) =>
+    new Promise((resolve, reject) => {
+      const timer = window.setTimeout(
+        () => reject(new Error('the store does not answer')),
+        CLAIM_LIMIT_MS,
+      );
+      claiming.then(resolve, reject).finally(() => window.clearTimeout(timer));
+    });
   // The seconds that this page has shown, for when the store fails.
   // Stryker disable next-line ArrayDeclaration: what isn't a second is left out
   let own = [];
@@ -91,10 +104,10 @@ export function openShownSeconds(factory) {
   const claim = async (live, choose) => {
     let second;
     try {
-      second = await claimIn(await database, live, choose);
+      second = await bounded(database.then((opened) => claimIn(opened, live, choose)));
     } catch {
-      // Refused, full, or closed for a newer release: the page goes on alone, since a store that
-      // works again holds none of the seconds it has shown meanwhile.
+      // Refused, full, silent, or closed for a newer release: the page goes on alone, since a
+      // store that works again holds none of the seconds it has shown meanwhile.
       database = Promise.resolve(null);
       note = SHOWN_NOTE;
       second = choose(own);

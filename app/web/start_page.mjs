@@ -88,7 +88,7 @@ export function startPage(window, moduleText) {
     // Site data blocked: the page keeps its own seconds.
   }
   // Opened first, so that the browser opens the store while the module compiles.
-  const seconds = openShownSeconds(databases);
+  const seconds = openShownSeconds(databases, window);
   // The note says what the link held, until the next character, and what the seconds can't
   // promise.
   let linkNote = '';

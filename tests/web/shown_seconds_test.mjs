@@ -8,7 +8,12 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { IDBFactory } from 'fake-indexeddb';
-import { SHOWN_LIMIT, SHOWN_NOTE, openShownSeconds } from '../../app/web/shown_seconds.mjs';
+import {
+  CLAIM_LIMIT_MS,
+  SHOWN_LIMIT,
+  SHOWN_NOTE,
+  openShownSeconds,
+} from '../../app/web/shown_seconds.mjs';
 
 // The store's names, which every release reads.
 const DATABASE = 'quillmoor';
@@ -79,7 +84,7 @@ const sorted = (seconds) => [...seconds].sort((one, other) => (one < other ? -1 
 describe('pages that share a store', () => {
   test('two claiming at once, many times over, take a second each', async () => {
     const databases = new IDBFactory();
-    const tabs = [openShownSeconds(databases), openShownSeconds(databases)];
+    const tabs = [openShownSeconds(databases, globalThis), openShownSeconds(databases, globalThis)];
     const claims = [];
     for (let round = 0; round < 20; ++round) {
       claims.push(...tabs.map((tab) => tab.claimNew(LIVE)));
@@ -93,7 +98,10 @@ describe('pages that share a store', () => {
 
   test('in turn, as the clock goes on, each the first second that none has taken', async () => {
     const databases = new IDBFactory();
-    const [one, two] = [openShownSeconds(databases), openShownSeconds(databases)];
+    const [one, two] = [
+      openShownSeconds(databases, globalThis),
+      openShownSeconds(databases, globalThis),
+    ];
     const claimed = [];
     for (const [tab, live] of [
       [one, LIVE],
@@ -110,11 +118,11 @@ describe('pages that share a store', () => {
 
   test('a page opened after a burst, the browser started again, goes on past it', async () => {
     const databases = new IDBFactory();
-    const burst = openShownSeconds(databases);
+    const burst = openShownSeconds(databases, globalThis);
     for (const second of from(LIVE, 6)) {
       assert.equal(await burst.claimNew(LIVE), second);
     }
-    const again = openShownSeconds(databases);
+    const again = openShownSeconds(databases, globalThis);
     assert.deepEqual(
       [await again.claimNew(LIVE + 2n), await again.claimNew(LIVE + 2n)],
       [LIVE + 6n, LIVE + 7n],
@@ -123,12 +131,12 @@ describe('pages that share a store', () => {
 
   test("a link's second ahead of the clock is shown; one behind it, or an old one, is not kept", async () => {
     const databases = new IDBFactory();
-    const page = openShownSeconds(databases);
+    const page = openShownSeconds(databases, globalThis);
     // A replay shows its second however often it was shown.
     for (const second of [LIVE + 1n, LIVE + 1n, LIVE - 1n, LIVE + 3n]) {
       assert.equal(await page.claimLinked(second, LIVE), second);
     }
-    const other = openShownSeconds(databases);
+    const other = openShownSeconds(databases, globalThis);
     const claimed = [];
     for (let claim = 0; claim < 3; ++claim) {
       claimed.push(await other.claimNew(LIVE));
@@ -143,7 +151,7 @@ describe('pages that share a store', () => {
   test(`the store keeps the ${SHOWN_LIMIT} seconds nearest the clock`, async () => {
     assert.equal(SHOWN_LIMIT, 100);
     const databases = new IDBFactory();
-    const page = openShownSeconds(databases);
+    const page = openShownSeconds(databases, globalThis);
     // Links far ahead, the last of which falls off, and the seconds of a burst before them.
     for (const second of from(LIVE + 1000n, SHOWN_LIMIT - 9)) {
       await page.claimLinked(second, LIVE);
@@ -166,7 +174,7 @@ describe('pages that share a store', () => {
     ]) {
       const databases = new IDBFactory();
       await storeOf(databases, held);
-      const page = openShownSeconds(databases);
+      const page = openShownSeconds(databases, globalThis);
       const what = JSON.stringify(held);
       assert.deepEqual([await page.claimNew(LIVE), await page.claimNew(LIVE)], claimed, what);
       assert.deepEqual(await storeOf(databases), [...new Set([LIVE, ...claimed])].map(String));
@@ -191,7 +199,7 @@ describe('a page whose store fails', () => {
       ['a refused transaction', failingTransactions(new IDBFactory(), Infinity)],
       ['an aborted one', failingTransactions(new IDBFactory(), Infinity, { aborted: true })],
     ]) {
-      const page = openShownSeconds(databases);
+      const page = openShownSeconds(databases, globalThis);
       assert.equal(page.note, '', `${what}: no note before the first claim`);
       const claimed = [
         await page.claimLinked(LIVE + 1n, LIVE),
@@ -204,16 +212,34 @@ describe('a page whose store fails', () => {
     }
   });
 
+  test(`a store that doesn't answer: alone after ${CLAIM_LIMIT_MS} ms, and its note says so`, async (t) => {
+    t.mock.timers.enable({ apis: ['setTimeout'] });
+    // An open whose request never succeeds nor fails, as a store held by a stuck disk's.
+    const page = openShownSeconds({ open: () => ({}) }, globalThis);
+    let claimed;
+    page.claimNew(LIVE).then((second) => {
+      claimed = second;
+    });
+    t.mock.timers.tick(CLAIM_LIMIT_MS - 1);
+    await new Promise(setImmediate);
+    assert.equal(claimed, undefined, 'still waiting for the store');
+    t.mock.timers.tick(1);
+    await new Promise(setImmediate);
+    assert.equal(claimed, LIVE);
+    assert.equal(page.note, SHOWN_NOTE);
+    assert.equal(CLAIM_LIMIT_MS, 2000);
+  });
+
   test('refused once, it stays alone, since the store lacks what it showed meanwhile', async () => {
     const databases = new IDBFactory();
-    const page = openShownSeconds(failingTransactions(databases, 1));
+    const page = openShownSeconds(failingTransactions(databases, 1), globalThis);
     assert.deepEqual([await page.claimNew(LIVE), await page.claimNew(LIVE)], [LIVE, LIVE + 1n]);
     assert.equal(await storeOf(databases), undefined);
   });
 
   test('closed for a newer release, it lets that one open and never repeats its own', async () => {
     const databases = new IDBFactory();
-    const page = openShownSeconds(databases);
+    const page = openShownSeconds(databases, globalThis);
     assert.equal(await page.claimNew(LIVE), LIVE);
     const upgrade = databases.open(DATABASE, 2);
     const opened = await new Promise((resolve) => {
