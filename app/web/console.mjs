@@ -16,6 +16,16 @@ export function createConsole(window, output, form, field) {
   // the character.
   const touch = window.matchMedia('(pointer: coarse)').matches;
 
+  // The control that the keyboard pressed last, whose click has no count of a pointer's clicks.
+  let pressedByKey = null;
+  window.document.addEventListener(
+    'click',
+    (event) => {
+      pressedByKey = event.detail === 0 ? event.target : null;
+    },
+    { capture: true },
+  );
+
   // Always text, never markup: the bytes are the program's.
   const show = (text) => {
     if (text !== '') {
@@ -85,7 +95,13 @@ export function createConsole(window, output, form, field) {
     // phone's screen would lose the heading and the character's first lines.
     waitForInput() {
       if (!touch) {
-        window.requestAnimationFrame(() => field.focus({ preventScroll: true }));
+        window.requestAnimationFrame(() => {
+          // A control pressed from the keyboard (New character) keeps the focus: moved to the
+          // field, a screen reader would say the field and all around it before the character.
+          if (window.document.activeElement !== pressedByKey) {
+            field.focus({ preventScroll: true });
+          }
+        });
       }
       return new Promise((resolve) => {
         inputArrived = resolve;

@@ -6,9 +6,13 @@
 
 // Says what a control did, every time: a status whose text stays the same is not read again.
 export function say(window, status, text) {
+  // Orca reads no live region's text that is the same as the last it read, so a text said again
+  // ends in a zero-width space, which no one sees or hears, every other time.
+  const said = status.dataset.said === text ? `${text}\u200b` : text;
+  status.dataset.said = said;
   status.textContent = '';
   window.setTimeout(() => {
-    status.textContent = text;
+    status.textContent = said;
   }, 50);
 }
 

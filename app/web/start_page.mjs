@@ -48,6 +48,10 @@ const liveSecond = () => liveNanoseconds() / NANOSECONDS_PER_SECOND;
 // How long the live region keeps its copy of a character: long enough for a screen reader to
 // have taken it, after which a reading of the page hears the character once, in the console.
 export const HEARD_FOR_MS = 5000;
+// How long after the page's load its first character is given to a screen reader: one reads a
+// live region's change only once the browser has built the page's accessibility tree, which
+// Firefox does after the load, and Orca drops the events of the load's flood.
+export const SETTLING_MS = 1000;
 
 export function startPage(window, moduleText) {
   const { document, location, history } = window;
@@ -65,12 +69,25 @@ export function startPage(window, moduleText) {
   const showFirstLine = holdFirstLineInView(window, output, field, element('scrolled'));
   const sharing = offerSharing(window);
   let hushing;
+  // The newest character to be heard: one that a new run overtakes before it is given is not.
+  let hearing = 0;
   const hear = (character) => {
-    heard.textContent = character;
-    window.clearTimeout(hushing);
-    hushing = window.setTimeout(() => {
-      heard.textContent = '';
-    }, HEARD_FOR_MS);
+    const given = ++hearing;
+    const give = () => {
+      if (given !== hearing) {
+        return;
+      }
+      heard.textContent = character;
+      window.clearTimeout(hushing);
+      hushing = window.setTimeout(() => {
+        heard.textContent = '';
+      }, HEARD_FOR_MS);
+    };
+    if (document.readyState === 'complete') {
+      window.requestAnimationFrame(give);
+    } else {
+      window.addEventListener('load', () => window.setTimeout(give, SETTLING_MS), { once: true });
+    }
   };
   const showNote = (text) => {
     note.textContent = text;

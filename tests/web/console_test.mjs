@@ -113,6 +113,27 @@ describe('console.mjs', () => {
     }
   });
 
+  test('a control pressed from the keyboard keeps the focus as the program waits', async (t) => {
+    // New character, pressed from the keyboard: the field would take a screen reader's speech
+    // away from the character to itself. Pressed by a pointer, it gives the focus to the field.
+    for (const [how, detail, focuses] of [
+      ['the keyboard', 0, []],
+      ['a pointer', 1, [[{ preventScroll: true }]]],
+    ]) {
+      const { window, focus, terminal } = consoleOnPage(t);
+      const again = window.document.getElementById('again');
+      again.focus();
+      again.dispatchEvent(new window.MouseEvent('click', { detail, bubbles: true }));
+      terminal.waitForInput();
+      await new Promise((resolve) => window.requestAnimationFrame(resolve));
+      assert.deepEqual(
+        focus.mock.calls.map((call) => call.arguments),
+        focuses,
+        how,
+      );
+    }
+  });
+
   test('a new run waits for a new line, whatever the last run left unread', async (t) => {
     const { output, terminal, type } = consoleOnPage(t);
     const host = { ...terminal, clockNanoseconds: () => heldNanoseconds(1797854400n) };

@@ -264,10 +264,12 @@ async function puppeteerEngine(launchOptions, { dark = false, touch = false } = 
       return {
         evaluate: (script) => beside.evaluate(`(${script})()`),
         async click(selector) {
-          await beside.evaluate(
-            `(${UNCOVER})(document.querySelector(${JSON.stringify(selector)}))`,
-          );
-          await beside.click(selector);
+          const control = `document.querySelector(${JSON.stringify(selector)})`;
+          const { x, y, covered } = await beside.evaluate(`(${TAP_POINT})(${control})`);
+          if (covered !== '') {
+            throw new Error(`a tap on ${selector} lands on ${covered}`);
+          }
+          await beside.mouse.click(x, y);
         },
         close: () => beside.close(),
       };
@@ -543,9 +545,8 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
         evaluate: (probe) => inWindow(handle, () => script(`return (${probe})();`)),
         click: (selector) =>
           inWindow(handle, async () => {
-            const control = await element(selector);
-            await script(`(${UNCOVER})(arguments[0]);`, [{ [ELEMENT_KEY]: control }]);
-            await call('POST', `${session}/element/${control}/click`, {});
+            // WebDriver's own click fails where something else lies at the control's centre.
+            await call('POST', `${session}/element/${await element(selector)}/click`, {});
           }),
         close: () => inWindow(handle, () => call('DELETE', `${session}/window`)),
       };

@@ -188,7 +188,8 @@ describe('show_list.mjs', () => {
       list.stars()[at].click();
       await until(() => list.drawn() && starredCount(list) === 1 - at, 'a star');
       await settled(list);
-      assert.equal(list.element('list-said').textContent, 'Unstarred.');
+      // Said again, the words end in a zero-width space, so that a screen reader says them again.
+      assert.equal(list.element('list-said').textContent, ['Unstarred.', 'Unstarred.\u200b'][at]);
     }
     assert.deepEqual(starredTools(list), NO_STARRED_TOOLS);
     assert.equal(download.hasAttribute('href'), false);

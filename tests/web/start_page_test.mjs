@@ -14,7 +14,7 @@ import { IDBFactory } from 'fake-indexeddb';
 import { characterOf, printedAt } from '../../app/web/character.mjs';
 import { START_NEW_RELEASE } from '../../app/web/release_cache.mjs';
 import { DATABASE, KEY, SHOWN_NOTE, STORE } from '../../app/web/shown_seconds.mjs';
-import { HEARD_FOR_MS, startPage } from '../../app/web/start_page.mjs';
+import { HEARD_FOR_MS, SETTLING_MS, startPage } from '../../app/web/start_page.mjs';
 import {
   pageWindow,
   standInContainer,
@@ -231,12 +231,36 @@ describe('start_page.mjs', () => {
     page.type('  ');
     await pause(0);
     assert.equal(shown(page).ended, '', 'a blank line ended the run');
+    // In the next frame, once the page has loaded, where a screen reader is sure to hear it.
+    await until(() => page.element('heard').textContent === character, 'the copy heard');
     assert.deepEqual(argumentsOf(page.mocks.heard), [[''], [character]]);
     assert.equal(page.element('sheet').textContent, `${character}\n${ADDRESS}?second=1797854404`);
     for (const id of ['copy', 'print', 'share']) {
       assert.equal(page.element(id).disabled, false, id);
     }
     assert.equal(page.element('share').hidden, true, 'a browser that cannot share');
+  });
+
+  test(`a page still loading: the first copy is heard ${SETTLING_MS} ms after its load`, async (t) => {
+    const page = visit(t, '?second=1797854404', {
+      prepare(window) {
+        Object.defineProperty(window.document, 'readyState', {
+          value: 'loading',
+          configurable: true,
+        });
+      },
+    });
+    const character = characterOf(await printedAt(pageModule, 1797854404n));
+    await until(hasStarted(page), 'the run');
+    await pause(50);
+    assert.equal(page.element('heard').textContent, '', 'heard before the load');
+    const loaded = performance.now();
+    page.window.dispatchEvent(new page.window.Event('load'));
+    await pause(SETTLING_MS / 2);
+    assert.equal(page.element('heard').textContent, '', 'heard before the load has settled');
+    await pause(SETTLING_MS / 2 + 100);
+    assert.equal(page.element('heard').textContent, character);
+    assert.ok(performance.now() - loaded >= SETTLING_MS);
   });
 
   test("the copy heard is emptied a while after, a new run's copy after its own while", async (t) => {
@@ -363,7 +387,7 @@ describe('start_page.mjs', () => {
       const second = LIVE_SECOND + tap;
       assert.deepEqual(shown(page), await runShown(second), `tap ${tap}`);
       const character = characterOf(await printedAt(pageModule, second));
-      assert.equal(page.element('heard').textContent, character, `tap ${tap}`);
+      await until(() => page.element('heard').textContent === character, `tap ${tap}: heard`);
       assert.equal(page.element('sheet').textContent, `${character}\n${ADDRESS}?second=${second}`);
       // The tap ended the last run's wait as the end of input does.
       await until(() => runs.underWay === 1, `tap ${tap}: the last run's end`);
