@@ -3,7 +3,7 @@ needs[screen-reader]="@web dbus-daemon dbus-session-bus-common at-spi2-core liba
 
 # The web preset's build with the screen reader's tests, which must run and pass rather than be
 # skipped. They are left out of the build again afterwards, so that the web stage stays as it is.
-stage_screen_reader() {
+stage_screen-reader() {
   tools/install-zig.sh
   quietly npm ci
   quietly cmake --preset web -DQUILLMOOR_SCREEN_READER_TESTS=ON

@@ -46,8 +46,9 @@ const moduleBytes = (text) => Uint8Array.from(text, (character) => character.cha
 const liveSecond = () => liveNanoseconds() / NANOSECONDS_PER_SECOND;
 
 // How long the live region keeps its copy of a character: long enough for a screen reader to
-// have taken it, after which a reading of the page hears the character once, in the console.
-export const HEARD_FOR_MS = 5000;
+// have taken it after the focus's speech, which takes Orca some 10 s as the page loads, after
+// which a reading of the page hears the character once, in the console.
+export const HEARD_FOR_MS = 15000;
 // How long after the page's load its first character is given to a screen reader: one reads a
 // live region's change only once the browser has built the page's accessibility tree, which
 // Firefox does after the load, and Orca drops the events of the load's flood.

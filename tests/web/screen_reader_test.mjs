@@ -6,14 +6,26 @@
 // once, before anything that the focus makes Orca say; and hears what Copy and Print did.
 // Skipped (77) where a part of the desktop or the browser is missing.
 // Usage: node screen_reader_test.mjs ENGINE SITE REPLAY_PROFILE RUNNER...
+import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { characterOf } from '../../app/web/character.mjs';
-import { check, finish, replayOf, skip, startStaticHost, killHost } from './checks.mjs';
+import { replayOf, skip, startStaticHost, killHost } from './checks.mjs';
 import { freePort } from './engines.mjs';
 import { findProgram, NEEDED, pause, startDesktop } from './screen_reader/desktop.mjs';
+
+// Each fact of the one session, checked as it is heard, and all told at its end: a character
+// missed mustn't keep the next from being listened for.
+const failures = [];
+function check(what, ok, detail = '') {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) {
+    failures.push(`${what}: ${detail}`);
+  }
+  return ok;
+}
 
 const [engineName, site, replayProfile, ...runner] = process.argv.slice(2);
 const runOf = replayOf(replayProfile, runner);
@@ -245,4 +257,4 @@ try {
     console.log(`kept ${work}`);
   }
 }
-finish();
+assert.deepEqual(failures, [], 'what the screen reader missed');

@@ -9,7 +9,8 @@
 import assert from 'node:assert/strict';
 import { describe } from 'node:test';
 import { secondOfReplay } from '../checks.mjs';
-import { poll } from '../engines.mjs';
+import { HEARD_FOR_MS } from '../../../app/web/start_page.mjs';
+import { pause, poll } from '../engines.mjs';
 import {
   DARK,
   FIELD_EDGE,
@@ -142,6 +143,7 @@ export function describeLooks(session) {
       );
       // The live region's copy goes once a screen reader has had it, and a reading of the page
       // then meets the character in the console alone.
+      await pause(HEARD_FOR_MS);
       const hushed = await poll(
         () => engine.evaluate(HEARD),
         (text) => text === '',
