@@ -23,6 +23,7 @@ export function createConsole(window, output, form, field) {
     (event) => {
       pressedByKey = event.detail === 0 ? event.target : null;
     },
+    // Stryker disable next-line ObjectLiteral,BooleanLiteral: no listener of the page stops a click
     { capture: true },
   );
 

@@ -91,9 +91,11 @@ export function openShownSeconds(factory, window) {
   const bounded = (claiming) =>
     new Promise((resolve, reject) => {
       const timer = window.setTimeout(
+        // Stryker disable next-line StringLiteral: the claim's failure is caught, and shows no words
         () => reject(new Error('the store does not answer')),
         CLAIM_LIMIT_MS,
       );
+      // Stryker disable next-line ArrowFunction: a settled claim takes no later failure
       claiming.then(resolve, reject).finally(() => window.clearTimeout(timer));
     });
   // The seconds that this page has shown, for when the store fails.

@@ -73,6 +73,7 @@ export function startPage(window, moduleText) {
   // The newest character to be heard: one that a new run overtakes before it is given is not.
   let hearing = 0;
   const hear = (character) => {
+    // Stryker disable next-line UpdateOperator: counting down names the newest as well
     const given = ++hearing;
     const give = () => {
       if (given !== hearing) {
@@ -87,6 +88,7 @@ export function startPage(window, moduleText) {
     if (document.readyState === 'complete') {
       window.requestAnimationFrame(give);
     } else {
+      // Stryker disable next-line ObjectLiteral,BooleanLiteral: a page loads once
       window.addEventListener('load', () => window.setTimeout(give, SETTLING_MS), { once: true });
     }
   };

@@ -230,6 +230,30 @@ describe('a page whose store fails', () => {
     assert.equal(CLAIM_LIMIT_MS, 2000);
   });
 
+  test('a store that fails is left at once, not at the limit', async (t) => {
+    const newer = new IDBFactory();
+    (await settled(newer.open(DATABASE, 2))).close();
+    // The limit's timer never runs here, so only the store's own failure can end a claim.
+    t.mock.timers.enable({ apis: ['setTimeout'] });
+    for (const [what, databases] of [
+      ["an open that fails, on a newer release's store", newer],
+      [
+        'an aborted transaction',
+        failingTransactions(new IDBFactory(), Infinity, { aborted: true }),
+      ],
+    ]) {
+      const page = openShownSeconds(databases, globalThis);
+      let claimed;
+      page.claimNew(LIVE).then((second) => {
+        claimed = second;
+      });
+      for (let turn = 0; turn < 1000 && claimed === undefined; ++turn) {
+        await new Promise(setImmediate);
+      }
+      assert.equal(claimed, LIVE, what);
+    }
+  });
+
   test('refused once, it stays alone, since the store lacks what it showed meanwhile', async () => {
     const databases = new IDBFactory();
     const page = openShownSeconds(failingTransactions(databases, 1), globalThis);

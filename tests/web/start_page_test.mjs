@@ -228,11 +228,12 @@ describe('start_page.mjs', () => {
   test('the character is heard once, and kept with its link, while the program waits', async (t) => {
     const page = visit(t, '?second=1797854404');
     const character = characterOf(await printedAt(pageModule, 1797854404n));
-    page.type('  ');
-    await pause(0);
-    assert.equal(shown(page).ended, '', 'a blank line ended the run');
     // In the next frame, once the page has loaded, where a screen reader is sure to hear it.
     await until(() => page.element('heard').textContent === character, 'the copy heard');
+    // A blank line keeps the program waiting, and the character is not heard again.
+    page.type('  ');
+    await pause(50);
+    assert.equal(shown(page).ended, '', 'a blank line ended the run');
     assert.deepEqual(argumentsOf(page.mocks.heard), [[''], [character]]);
     assert.equal(page.element('sheet').textContent, `${character}\n${ADDRESS}?second=1797854404`);
     for (const id of ['copy', 'print', 'share']) {
@@ -250,10 +251,17 @@ describe('start_page.mjs', () => {
         });
       },
     });
-    const character = characterOf(await printedAt(pageModule, 1797854404n));
+    const [character, overtaken] = [
+      characterOf(await printedAt(pageModule, LIVE_SECOND)),
+      characterOf(await printedAt(pageModule, 1797854404n)),
+    ];
     await until(hasStarted(page), 'the run');
     await pause(50);
     assert.equal(page.element('heard').textContent, '', 'heard before the load');
+    // A new character before the load: the one it replaced is never heard.
+    page.element('again').click();
+    await until(() => shown(page).replay === `?second=${LIVE_SECOND}`, 'the new run');
+    await until(hasStarted(page), 'the new run');
     const loaded = performance.now();
     page.window.dispatchEvent(new page.window.Event('load'));
     await pause(SETTLING_MS / 2);
@@ -261,6 +269,7 @@ describe('start_page.mjs', () => {
     await pause(SETTLING_MS / 2 + 100);
     assert.equal(page.element('heard').textContent, character);
     assert.ok(performance.now() - loaded >= SETTLING_MS);
+    assert.ok(!argumentsOf(page.mocks.heard).flat().includes(overtaken), 'the replaced one heard');
   });
 
   test("the copy heard is emptied a while after, a new run's copy after its own while", async (t) => {
