@@ -189,15 +189,16 @@ async function puppeteerEngine(launchOptions, { dark = false, touch = false } = 
     }
     await page.goto(url);
   };
-  // A tap at the control's centre, which fails where something else lies there.
-  const tap = async (selector) => {
+  // A tap at the control's centre in a tab, which fails where something else lies there.
+  const tapIn = async (tab, selector) => {
     const control = `document.querySelector(${JSON.stringify(selector)})`;
-    const { x, y, covered } = await page.evaluate(`(${TAP_POINT})(${control})`);
+    const { x, y, covered } = await tab.evaluate(`(${TAP_POINT})(${control})`);
     if (covered !== '') {
       throw new Error(`a tap on ${selector} lands on ${covered}`);
     }
-    await page.mouse.click(x, y);
+    await tab.mouse.click(x, y);
   };
+  const tap = (selector) => tapIn(page, selector);
   // A person taps the field before typing, unless it has the focus already.
   const tapUnlessFocused = async (selector) => {
     if (!(await page.evaluate(FOCUSED, selector))) {
@@ -263,14 +264,7 @@ async function puppeteerEngine(launchOptions, { dark = false, touch = false } = 
       await beside.goto(url);
       return {
         evaluate: (script) => beside.evaluate(`(${script})()`),
-        async click(selector) {
-          const control = `document.querySelector(${JSON.stringify(selector)})`;
-          const { x, y, covered } = await beside.evaluate(`(${TAP_POINT})(${control})`);
-          if (covered !== '') {
-            throw new Error(`a tap on ${selector} lands on ${covered}`);
-          }
-          await beside.mouse.click(x, y);
-        },
+        click: (selector) => tapIn(beside, selector),
         close: () => beside.close(),
       };
     },
