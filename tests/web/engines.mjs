@@ -393,7 +393,11 @@ async function firefox(executablePath, { dark = false, touch = false, profile } 
 }
 
 // A port that nothing listens on, for a server or driver of the tests.
-export function freePort() {
+// Ports handed out in this run. A browser keeps an origin's storage and worker for the whole run,
+// so a port given twice would open a later test on an earlier one's list and release.
+const handedPorts = new Set();
+
+function anyFreePort() {
   return new Promise((resolve, reject) => {
     const server = createServer();
     server.on('error', reject);
@@ -402,6 +406,17 @@ export function freePort() {
       server.close(() => resolve(port));
     });
   });
+}
+
+// A free port on the loopback address that no other caller in this run has been given.
+export async function freePort() {
+  for (;;) {
+    const port = await anyFreePort();
+    if (!handedPorts.has(port)) {
+      handedPorts.add(port);
+      return port;
+    }
+  }
 }
 
 export const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));

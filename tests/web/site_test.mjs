@@ -585,7 +585,11 @@ describe(`the site in ${engineName}: the list of characters made here`, () => {
         () => engine.evaluate(LISTED),
         (entries) => entries !== null && condition(entries),
       );
-    await listOf((entries) => entries.length === 2);
+    const made = await listOf((entries) => entries.length === 2);
+    assert.deepEqual(
+      made?.map((entry) => entry.second),
+      [REPLAYED, HELD],
+    );
     await engine.click('#entries li:nth-child(2) .star');
     await listOf((entries) => entries[1]?.starred);
     await stop(host);
