@@ -22,6 +22,7 @@ const MUTATED = [
   'app/web/join_site.mjs',
   'app/web/sharing.mjs',
   'app/web/kept_list.mjs',
+  'app/web/carried.mjs',
   'app/web/show_list.mjs',
   'app/web/shown_seconds.mjs',
   'app/web/release_cache.mjs',

@@ -1,5 +1,5 @@
 // The page's list of the characters shown on this device, newest first, each kept once with the
-// time it was first shown and whether a link brought it. A second gives a character whole (the
+// time it was first shown, whether a link brought it, and the person's own note. A second gives a character whole (the
 // program is seeded by it, and ?second=N replays it), so the list keeps seconds and never the
 // program's text. It takes its storage, the page's localStorage, as a parameter. Where the
 // browser refuses storage, or holds a list that this release can't read, the list lasts the
@@ -22,26 +22,41 @@ export const KEPT_NOTES = {
 
 // Seconds are decimal text, since they run past the integers that a number holds exactly, and
 // spelt one way only, so that no second is kept twice.
-const isSecond = (second) =>
+export const isSecond = (second) =>
   typeof second == 'string' && /^(0|[1-9]\d*)$/.test(second) && BigInt(second) <= LAST_SECOND;
 // A time in milliseconds since the epoch.
 const isTime = (made) => Number.isSafeInteger(made) && made >= 0;
 
+// How many characters a note holds at most: a word or two for the table, which a link and a QR
+// code carry with the rest.
+export const NOTE_LIMIT = 200;
+
+// A note as the list keeps it: one line, as the text that the page copies holds it, with no
+// control characters, cut at NOTE_LIMIT characters, never inside one. Anything else is the
+// person's own text, shown as text.
+export function cleanNote(text) {
+  const line = String(text)
+    .replace(/[\p{Cc}\u2028\u2029]+/gu, ' ')
+    .trim();
+  return Array.from(line).slice(0, NOTE_LIMIT).join('').trim();
+}
+
 // An entry as version 1 stores it, which the last release reads too: its second, its time, its
-// star, and fromLink, a field that the last release passes over, only where it is set. A time
-// that couldn't be read is left out.
-const storedEntry = ({ second, made, starred, fromLink }) => ({
+// star, and fromLink and note, fields that the last release passes over, only where they are
+// set. A time that couldn't be read is left out.
+const storedEntry = ({ second, made, starred, fromLink, note }) => ({
   second,
   made: made ?? undefined,
   starred,
   fromLink: fromLink || undefined,
+  note: note || undefined,
 });
 
-// How many of the newest characters the list keeps; a starred one stays past them.
+// How many of the newest unstarred characters the list keeps; every starred one stays besides.
 export const KEPT_LIMIT = 50;
 
-// The list on storage: the newest KEPT_LIMIT characters, and the starred ones beyond them. Each
-// entry is {second, made, starred, fromLink}, made null where storage held no time to read.
+// The list on storage: the newest KEPT_LIMIT unstarred characters, and every starred one. Each
+// entry is {second, made, starred, fromLink, note}, made null where storage held no time to read.
 export function openKeptList(storage) {
   let list = [];
   // Whether changes go to storage; once not, the list lasts the session.
@@ -82,11 +97,12 @@ export function openKeptList(storage) {
         .filter(
           (entry) => isSecond(entry?.second) && !seen.has(entry.second) && seen.add(entry.second),
         )
-        .map(({ second, made, starred, fromLink }) => ({
+        .map(({ second, made, starred, fromLink, note }) => ({
           second,
           made: isTime(made) ? made : null,
           starred: starred === true,
           fromLink: fromLink === true,
+          note: typeof note == 'string' ? cleanNote(note) : '',
         }));
       if (list.length < stored.entries.length) {
         readNote = KEPT_NOTES.unreadable;
@@ -136,8 +152,36 @@ export function openKeptList(storage) {
         if (list.some((entry) => entry.second === second)) {
           return;
         }
-        list = [{ second, made, starred: false, fromLink }, ...list];
-        list = list.filter((entry, index) => index < KEPT_LIMIT || entry.starred);
+        list = [{ second, made, starred: false, fromLink, note: '' }, ...list];
+        let unstarred = 0;
+        list = list.filter((entry) => entry.starred || ++unstarred <= KEPT_LIMIT);
+      });
+    },
+    // Characters carried from another device, each {second, note}, in their order, first on top:
+    // each is starred, since it was sent to be kept, and marked as from a link. One already kept
+    // keeps its place, its time and a note of its own; nothing is pushed off.
+    carry(carried, made) {
+      change(() => {
+        const arrived = [];
+        for (const { second, note } of carried) {
+          const kept = list.find((entry) => entry.second === second);
+          if (kept === undefined) {
+            arrived.push({ second, made, starred: true, fromLink: true, note: cleanNote(note) });
+          } else {
+            kept.starred = true;
+            kept.note ||= cleanNote(note);
+          }
+        }
+        list = [...arrived, ...list];
+      });
+    },
+    annotate(second, text) {
+      change(() => {
+        for (const entry of list) {
+          if (entry.second === String(second)) {
+            entry.note = cleanNote(text);
+          }
+        }
       });
     },
     star(second, starred) {

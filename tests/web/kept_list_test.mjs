@@ -9,7 +9,13 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { Storage } from 'happy-dom';
 import { LAST_SECOND } from '../../app/shared/replay_clock.mjs';
-import { KEPT_LIMIT, KEPT_NOTES, openKeptList } from '../../app/web/kept_list.mjs';
+import {
+  cleanNote,
+  KEPT_LIMIT,
+  KEPT_NOTES,
+  NOTE_LIMIT,
+  openKeptList,
+} from '../../app/web/kept_list.mjs';
 import { failingStorage } from './stand_ins.mjs';
 
 // The storage format's one key, which every release reads.
@@ -29,11 +35,12 @@ function storageHolding(text, failures) {
 const stored = (list) => JSON.stringify({ version: 1, entries: list });
 // An entry as version 1 first stored it, and as the list gives it.
 const v1 = (second, made = 1000, starred = false) => ({ second, made, starred });
-const entry = (second, made = 1000, starred = false, fromLink = false) => ({
+const entry = (second, made = 1000, starred = false, fromLink = false, note = '') => ({
   second,
   made,
   starred,
   fromLink,
+  note,
 });
 const seconds = (list) => list.entries().map((kept) => kept.second);
 
@@ -204,6 +211,87 @@ describe('kept_list main paths', () => {
     storage.removeItem(KEY);
     first.add('4', 40);
     assert.deepEqual(seconds(second), ['4']);
+  });
+});
+
+describe('kept_list notes and carried characters', () => {
+  test('a note is kept as text on one line, cut at its limit between characters', () => {
+    assert.equal(NOTE_LIMIT, 200);
+    const long = '\u{1F409}'.repeat(NOTE_LIMIT + 1);
+    for (const [given, kept] of [
+      ['the innkeeper', 'the innkeeper'],
+      ['  <b onclick="x()">owes</b> "5" gold  ', '<b onclick="x()">owes</b> "5" gold'],
+      ['line\none\r\ttwo\u2028three\u0085', 'line one two three'],
+      [
+        '\u05d1\u05e2\u05dc \u05d4\u05d1\u05d9\u05ea',
+        '\u05d1\u05e2\u05dc \u05d4\u05d1\u05d9\u05ea',
+      ],
+      [long, '\u{1F409}'.repeat(NOTE_LIMIT)],
+      [`${'a'.repeat(NOTE_LIMIT - 1)} b`, 'a'.repeat(NOTE_LIMIT - 1)],
+    ]) {
+      assert.equal(cleanNote(given), kept, JSON.stringify(given));
+    }
+    const storage = new Storage();
+    const list = openKeptList(storage);
+    list.add('1', 10);
+    list.add('2', 20);
+    list.annotate('1', 'line\nbreak');
+    list.annotate('3', 'nobody');
+    assert.deepEqual(openKeptList(storage).entries(), [
+      entry('2', 20),
+      entry('1', 10, false, false, 'line break'),
+    ]);
+    list.annotate('1', '');
+    assert.equal(JSON.parse(storage.getItem(KEY)).entries[1].note, undefined);
+  });
+
+  test('a stored note that is not text is none, and its entry is kept', () => {
+    const storage = storageHolding(
+      stored([
+        { ...v1('2', 20), note: 7 },
+        { ...v1('1', 10), note: `x\ny${'z'.repeat(300)}` },
+      ]),
+    );
+    const list = openKeptList(storage);
+    assert.deepEqual(list.entries(), [
+      entry('2', 20),
+      entry('1', 10, false, false, `x y${'z'.repeat(NOTE_LIMIT - 3)}`),
+    ]);
+    assert.equal(list.note, '');
+  });
+
+  test('carried characters arrive first and starred, from a link, and push nothing off', () => {
+    const storage = new Storage();
+    const list = openKeptList(storage);
+    for (let second = 1; second <= KEPT_LIMIT; ++second) {
+      list.add(String(second), second);
+    }
+    list.annotate('2', 'mine');
+    list.carry(
+      [
+        { second: '100', note: 'the innkeeper' },
+        { second: '2', note: 'theirs' },
+        { second: '3', note: 'theirs too' },
+        { second: '101', note: '' },
+      ],
+      500,
+    );
+    const entries = openKeptList(storage).entries();
+    assert.equal(entries.length, KEPT_LIMIT + 2);
+    assert.deepEqual(entries.slice(0, 2), [
+      entry('100', 500, true, true, 'the innkeeper'),
+      entry('101', 500, true, true),
+    ]);
+    assert.deepEqual(entries.slice(-3), [
+      entry('3', 3, true, false, 'theirs too'),
+      entry('2', 2, true, false, 'mine'),
+      entry('1', 1),
+    ]);
+    list.carry([{ second: '100', note: 'again' }], 600);
+    assert.deepEqual(openKeptList(storage).entries(), entries, 'carried again, nothing changes');
+    list.add('102', 700);
+    assert.deepEqual(seconds(list).slice(0, 3), ['102', '100', '101']);
+    assert.equal(list.entries().length, KEPT_LIMIT + 3, 'the starred take no room from the rest');
   });
 });
 
