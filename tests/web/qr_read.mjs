@@ -16,7 +16,7 @@ export function readQrCode(imagePath) {
     );
   } catch (failure) {
     if (failure.code === 'ENOENT') {
-      throw new Error('zbarimg reads the QR codes: apt-get install zbar-tools');
+      throw new Error('no zbarimg to read the QR code: apt-get install zbar-tools');
     }
     // Status 4 is an image without a code; any other, an image that zbarimg could not open.
     throw new Error(
