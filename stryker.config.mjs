@@ -21,6 +21,7 @@ const MUTATED = [
   'app/web/first_line_in_view.mjs',
   'app/web/join_site.mjs',
   'app/web/sharing.mjs',
+  'app/web/qr_code.mjs',
   'app/web/kept_list.mjs',
   'app/web/carried.mjs',
   'app/web/show_list.mjs',

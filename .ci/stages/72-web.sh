@@ -1,5 +1,5 @@
 declare_stage web "the WebAssembly module, its npm package, the page and the site: tests under Node and in every engine, the package installed and published as a user meets it, byte for byte again" host
-needs[web]="$test_suite_needs googletest npm:npm nodejs:node binaryen librsvg2-bin pngquant chromium firefox-esr webkit2gtk-driver xvfb xauth nginx apache2 lighttpd"
+needs[web]="$test_suite_needs googletest npm:npm nodejs:node binaryen librsvg2-bin pngquant chromium firefox-esr webkit2gtk-driver xvfb xauth nginx apache2 lighttpd zbar-tools"
 
 # The web workflow builds with warnings as errors and runs its tests under Node and, for the
 # page and the site, in every engine of the registry; the hosts' modules are held to killing
