@@ -1,24 +1,55 @@
 // The page's list of the characters made here: each entry shows its character's first line,
 // replayed by the page's own module from its second, the time it was first shown and whether a
-// link brought it, and opens its replay; a star keeps it, past Clear too, and the starred ones
-// are copied, printed or downloaded as one text.
+// link brought it, the person's note, and opens its replay; a star keeps it, past Clear too, and
+// the starred ones are copied, printed, downloaded or carried to another device as one sheet. A
+// party, several new characters at once, and the characters that a link or a file carried here
+// show on a sheet of their own.
 // The list itself keeps seconds alone (kept_list.mjs). It takes the browser's window, whose
 // document, address, storage, timers and events it uses, so that Node's tests run it on stand-ins.
 import { characterAt } from './character.mjs';
-import { copyText, printPage, say, sheetTitle } from './sharing.mjs';
-import { openKeptList } from './kept_list.mjs';
+import { carriedNote, entriesOfText, FILE_LIMIT, textOfFile } from './carried.mjs';
+import { offerGroup } from './group_sheet.mjs';
+import { say } from './sharing.mjs';
+import { NOTE_LIMIT, openKeptList } from './kept_list.mjs';
 
-export function showList(window, module) {
-  const { document, location } = window;
+// How many characters a party has, at least and at most, and at first.
+export const PARTY_SIZES = { least: 2, most: 12, first: 4 };
+const PARTY_KEY = 'quillmoor.party';
+
+// The elements of a sheet of several characters whose ids start with name.
+const groupElements = (element, name) => ({
+  copy: element(`${name}-copy`),
+  share: element(`${name}-share`),
+  print: element(`${name}-print`),
+  download: element(`${name}-text`),
+  carry: element(`${name}-carry`),
+  carryLink: element(`${name}-link`),
+  carryCode: element(`${name}-code`),
+  sheet: element(`${name}-sheet`),
+  said: element(`${name}-said`),
+  printing: `printing-${name}`,
+});
+
+// claimNew gives each new character of a party its second, one no page here has shown.
+export function showList(window, module, claimNew) {
+  const { document } = window;
   const element = (id) => document.getElementById(id);
   const entries = element('entries');
   const note = element('list-note');
-  const copyStarred = element('copy-starred');
-  const printStarred = element('print-starred');
-  const download = element('download-starred');
   const clear = element('clear');
   const said = element('list-said');
-  const starredSheet = element('starred-sheet');
+  const group = element('group');
+  const groupTitle = element('group-title');
+  const partySize = element('party-size');
+  const carriedSaid = element('carried-said');
+  const starredSheet = offerGroup(
+    window,
+    { ...groupElements(element, 'starred'), said },
+    'quillmoor-starred.txt',
+  );
+  const groupSheet = offerGroup(window, groupElements(element, 'group'), 'quillmoor-party.txt');
+  // The seconds on the group's sheet, in their order.
+  let groupSeconds = [];
   let storage = null;
   try {
     storage = window.localStorage;
@@ -33,14 +64,6 @@ export function showList(window, module) {
     }
     return characters.get(second);
   };
-  const linkOf = (second) => new URL(`?second=${second}`, location.href).href;
-  // Stryker disable next-line StringLiteral: its control is disabled until the first drawing
-  let starredText = '';
-  // Stryker disable next-line ArrayDeclaration: its control is disabled until the first drawing
-  let starredSeconds = [];
-  // The page's title while the starred sheet prints, which names the saved file, and the title
-  // to give back after; null while nothing prints.
-  let titleBeforePrint = null;
   let drawing = 0;
   // The second whose star was just pressed: its star, drawn again, keeps the focus, as a toggle
   // does, so that a screen reader says what it is now.
@@ -55,7 +78,7 @@ export function showList(window, module) {
     const shown = list.entries();
     const items = [];
     const starred = [];
-    const seconds = [];
+    const fields = new Map();
     let focused = null;
     for (const entry of shown) {
       await new Promise((resolve) => window.setTimeout(resolve));
@@ -86,7 +109,9 @@ export function showList(window, module) {
       link.href = `?second=${entry.second}`;
       // In a box of its own, which the style cuts to two lines.
       link.append(Object.assign(document.createElement('span'), { textContent: firstLine }));
-      item.append(star, ' ', link);
+      // Under the first line, in one row so that an entry stays two lines and a control tall.
+      const under = Object.assign(document.createElement('div'), { className: 'under' });
+      item.append(star, ' ', link, under);
       // Under the first line, when it was first shown, where storage held a time, and whether
       // from a link.
       const about = [];
@@ -105,53 +130,146 @@ export function showList(window, module) {
       if (about.length > 0) {
         const small = document.createElement('small');
         small.append(...about);
-        item.append(' ', small);
+        under.append(small, ' ');
       }
+      // The person's own words, kept as text: the field shows them as typed, never as markup.
+      const noteField = Object.assign(document.createElement('input'), {
+        type: 'text',
+        className: 'note',
+        value: entry.note,
+        maxLength: NOTE_LIMIT,
+        placeholder: 'Note',
+        dir: 'auto',
+      });
+      noteField.setAttribute('aria-label', `Note on ${firstLine.trim()}`);
+      noteField.dataset.second = entry.second;
+      fields.set(entry.second, noteField);
+      // Kept as it is typed, so that a page closed before the field is left loses nothing.
+      noteField.addEventListener('input', () => list.annotate(entry.second, noteField.value));
+      noteField.addEventListener('change', () => {
+        list.annotate(entry.second, noteField.value);
+        draw();
+        say(window, said, 'Note kept.');
+      });
+      under.append(noteField);
       items.push(item);
       if (entry.starred) {
-        starred.push(`${character}\n${linkOf(entry.second)}`);
-        seconds.push(entry.second);
+        starred.push({ second: entry.second, character, note: entry.note });
       }
     }
+    // A note being typed when the list draws again goes on in its new field, as it was.
+    const typing = document.activeElement;
     entries.replaceChildren(...items);
+    const again = fields.get(typing?.dataset?.second);
+    if (typing?.className === 'note' && again !== undefined && focused === null) {
+      again.value = typing.value;
+      again.focus();
+      again.setSelectionRange(typing.selectionStart, typing.selectionEnd);
+    }
     focused?.focus();
     pressed = null;
     entries.setAttribute('aria-busy', 'false');
     note.textContent = list.note;
     note.hidden = list.note === '';
-    starredText = starred.join('\n\n');
-    starredSeconds = seconds;
-    starredSheet.replaceChildren(
-      ...starred.map((text) => Object.assign(document.createElement('pre'), { textContent: text })),
+    starredSheet.show(starred);
+    const notes = new Map(shown.map((entry) => [entry.second, entry.note]));
+    groupSheet.show(
+      await Promise.all(
+        groupSeconds.map(async (second) => ({
+          second,
+          character: await characterOfSecond(second),
+          note: notes.get(second) ?? '',
+        })),
+      ),
     );
-    copyStarred.disabled = printStarred.disabled = starred.length === 0;
-    download.hidden = starred.length === 0;
-    // The last file is let go; with no link yet, its href is '', which revokes nothing.
-    URL.revokeObjectURL(download.href);
-    download.removeAttribute('href');
-    if (starred.length > 0) {
-      const file = new Blob([starredText], { type: 'text/plain;charset=utf-8' });
-      download.href = URL.createObjectURL(file);
-      download.download = 'quillmoor-starred.txt';
+  };
+
+  // Shows the group's sheet of the seconds, titled, and takes the person to it.
+  const showGroup = async (seconds, title) => {
+    groupSeconds = seconds;
+    groupTitle.textContent = title;
+    group.hidden = seconds.length === 0;
+    await draw();
+    if (seconds.length > 0) {
+      groupTitle.focus();
     }
   };
 
-  copyStarred.addEventListener('click', () => copyText(window, starredText, starredSheet, said));
-  // The printed sheet is every starred character, each kept whole on its page, and titled by
-  // them all.
-  printStarred.addEventListener('click', () => {
-    document.body.classList.add('printing-starred');
-    titleBeforePrint ??= document.title;
-    document.title = sheetTitle(starredSeconds);
-    printPage(window, said);
-  });
-  window.addEventListener('afterprint', () => {
-    document.body.classList.remove('printing-starred');
-    if (titleBeforePrint !== null) {
-      document.title = titleBeforePrint;
-      titleBeforePrint = null;
+  // Characters that a link or a file carried here, read as {entries, left}, told by what.
+  const carry = (read, what) => {
+    list.carry(read.entries, Date.now());
+    say(window, carriedSaid, carriedNote(what, read.entries.length, read.left));
+    const count = read.entries.length;
+    return showGroup(
+      read.entries.map((entry) => entry.second),
+      `${what.replace(/^The /, 'From the ')}: ${count === 1 ? 'one character' : `${count} characters`}`,
+    );
+  };
+
+  // The party's size, as the person last chose it on this device.
+  for (let size = PARTY_SIZES.least; size <= PARTY_SIZES.most; ++size) {
+    partySize.append(Object.assign(document.createElement('option'), { textContent: size }));
+  }
+  let chosen = null;
+  try {
+    chosen = storage?.getItem(PARTY_KEY) ?? null;
+  } catch {
+    // Refused: the first size, as on a new device.
+  }
+  partySize.value = chosen ?? String(PARTY_SIZES.first);
+  if (partySize.value === '') {
+    partySize.value = String(PARTY_SIZES.first);
+  }
+  partySize.addEventListener('change', () => {
+    try {
+      storage?.setItem(PARTY_KEY, partySize.value);
+    } catch {
+      // Not kept: the choice lasts the page.
     }
   });
+  let making = false;
+  element('party').addEventListener('submit', async (event) => {
+    event.preventDefault();
+    if (making) {
+      return;
+    }
+    making = true;
+    const seconds = [];
+    for (let member = 0; member < Number(partySize.value); ++member) {
+      const second = String(await claimNew());
+      seconds.push(second);
+      list.add(second, Date.now());
+    }
+    making = false;
+    await showGroup(seconds, `A party of ${seconds.length}`);
+    say(window, element('group-said'), `A party of ${seconds.length} is below.`);
+  });
+
+  // A file of characters, picked or dropped onto the page.
+  const readFile = async (file) => {
+    if (file.size > FILE_LIMIT) {
+      return carry({ entries: [], left: ['tooLarge'] }, 'The file');
+    }
+    const { text, left } = textOfFile(new Uint8Array(await file.arrayBuffer()));
+    const read = entriesOfText(text);
+    return carry({ entries: read.entries, left: [...left, ...read.left] }, 'The file');
+  };
+  const picker = element('read-file');
+  picker.addEventListener('change', () => {
+    if (picker.files.length > 0) {
+      readFile(picker.files[0]);
+      picker.value = '';
+    }
+  });
+  document.addEventListener('dragover', (event) => event.preventDefault());
+  document.addEventListener('drop', (event) => {
+    const file = event.dataTransfer?.files[0];
+    if (file !== undefined) {
+      event.preventDefault();
+      readFile(file);
+    }
+  });
+
   clear.addEventListener('click', () => {
     list.clear();
     draw();
@@ -168,5 +286,6 @@ export function showList(window, module) {
       list.add(second, Date.now(), fromLink);
       draw();
     },
+    carry,
   };
 }

@@ -7,7 +7,8 @@ import { heldNanoseconds, LAST_SECOND } from '../shared/replay_clock.mjs';
 import { createConsole } from './console.mjs';
 import { holdFirstLineInView } from './first_line_in_view.mjs';
 import { characterOf } from './character.mjs';
-import { offerSharing, sheetTitle } from './sharing.mjs';
+import { entriesOfLink } from './carried.mjs';
+import { offerSharing, say, sheetTitle } from './sharing.mjs';
 import { showList } from './show_list.mjs';
 import { joinSite } from './join_site.mjs';
 import { openShownSeconds } from './shown_seconds.mjs';
@@ -223,6 +224,11 @@ export function startPage(window, moduleText) {
   again.addEventListener('click', startNew);
 
   const linked = secondOfLink(location.search);
+  // A link that carries characters from another device shows the first of them in the console.
+  const carried = entriesOfLink(location.hash);
+  if (linked.second === undefined && carried?.entries.length > 0) {
+    linked.second = BigInt(carried.entries[0].second);
+  }
   if (linked.fault !== undefined) {
     linkNote = `${linked.fault}, so here is a new character.`;
   } else if (linked.second !== undefined) {
@@ -232,8 +238,22 @@ export function startPage(window, moduleText) {
   // The list replays its characters after the program's first part has run, which runs at once
   // up to its wait for a line, where the link holds the second; a new character's first part
   // waits for its second's claim.
-  const listing = showList(window, module);
+  const listing = showList(window, module, () => seconds.claimNew(liveSecond()));
+  if (carried !== null) {
+    listing.carry(carried, 'The link');
+  }
   run(linked.second);
+  // A second typed in, checked as a link's is; a good one opens as its link does.
+  const typed = element('second-typed');
+  element('open-second').addEventListener('submit', (event) => {
+    event.preventDefault();
+    const opened = secondOfLink(new URLSearchParams({ second: typed.value.trim() }).toString());
+    if (opened.fault === undefined) {
+      location.assign(`?second=${opened.second}`);
+    } else {
+      say(window, element('carried-said'), `${opened.fault}.`);
+    }
+  });
   // After the program's first part has run, which runs at once up to its wait for a line.
   joinSite(window, { update: element('update'), start: element('update-start') });
 }

@@ -77,10 +77,16 @@ const settled = (list) => list.window.happyDOM.waitUntilComplete();
 const drawnEntries = (list) =>
   [...list.element('entries').childNodes].map((item) => {
     assert.equal(item.tagName, 'LI');
-    const [star, link, about] = item.children;
+    const [star, link, under] = item.children;
+    const [about, noteField] =
+      under.children.length === 2 ? under.children : [undefined, under.children[0]];
     assert.deepEqual(
       [...item.childNodes].map((node) => node.tagName ?? node.data),
-      ['BUTTON', ' ', 'A', ...(about === undefined ? [] : [' ', 'SMALL'])],
+      ['BUTTON', ' ', 'A', 'DIV'],
+    );
+    assert.deepEqual(
+      [...under.childNodes].map((node) => node.tagName ?? node.data),
+      [...(about === undefined ? [] : ['SMALL', ' ']), 'INPUT'],
     );
     // The first line in a box of its own, which the style cuts to two lines.
     assert.deepEqual(
@@ -95,10 +101,15 @@ const drawnEntries = (list) =>
       href: link.getAttribute('href'),
       made: made === undefined || made === null ? null : [made.dateTime, made.textContent],
       about: about?.textContent ?? null,
+      note: [noteField.value, noteField.getAttribute('aria-label')],
     };
   });
 // An entry as it should be drawn, made at its time of MADE or at made, null for none known.
-const entryOf = async (second, starred = false, { fromLink = false, made = MADE[second] } = {}) => {
+const entryOf = async (
+  second,
+  starred = false,
+  { fromLink = false, made = MADE[second], note = '' } = {},
+) => {
   const firstLine = (await characterAt(module, second)).split('\n')[0];
   // The instant, and the time in short in the device's zone, so that an entry stays two lines
   // tall on a phone.
@@ -121,16 +132,17 @@ const entryOf = async (second, starred = false, { fromLink = false, made = MADE[
     href: `?second=${second}`,
     made: time,
     about: words.length === 0 ? null : words.join(', '),
+    note: [note, `Note on ${firstLine.trim()}`],
   };
 };
 
 // The starred characters' controls: whether they can act, and the sheet and file they give.
 function starredTools({ element }) {
-  const download = element('download-starred');
+  const download = element('starred-text');
   const file = download.hasAttribute('href') ? resolveObjectURL(download.href) : undefined;
   return {
-    copy: !element('copy-starred').disabled,
-    print: !element('print-starred').disabled,
+    copy: !element('starred-copy').disabled,
+    print: !element('starred-print').disabled,
     download: download.hidden ? null : download.download,
     sheet: [...element('starred-sheet').children].map((sheet) => [
       sheet.tagName,
@@ -142,7 +154,7 @@ function starredTools({ element }) {
 const NO_STARRED_TOOLS = { copy: false, print: false, download: null, sheet: [], file: null };
 const seconds = (kept) => kept.entries().map((entry) => entry.second);
 const starredCount = (list) => list.element('starred-sheet').children.length;
-const fileText = (list) => resolveObjectURL(list.element('download-starred').href).text();
+const fileText = (list) => resolveObjectURL(list.element('starred-text').href).text();
 
 describe('show_list.mjs', () => {
   test('the first drawing: newest first, each by its star, first line, link and time', async (t) => {
@@ -165,7 +177,7 @@ describe('show_list.mjs', () => {
 
   test('a star keeps a character, and the starred ones make one text; the last unstarred, none', async (t) => {
     const list = await listKeeping(t, ['1797854400', '1797854404'], ['1797854400']);
-    const download = list.element('download-starred');
+    const download = list.element('starred-text');
     const firstFile = download.href;
     list.stars()[0].click();
     await until(() => list.drawn() && starredCount(list) === 2, 'the star');
@@ -389,7 +401,7 @@ describe('show_list.mjs', () => {
 
   test('Copy all starred copies the starred text, and says so', async (t) => {
     const list = await listKeeping(t, ['1797854400', '0'], ['1797854400', '0']);
-    list.element('copy-starred').click();
+    list.element('starred-copy').click();
     await settled(list);
     const starred = [await keptTextOf(0), await keptTextOf(1797854400)].join('\n\n');
     assert.equal(await list.window.navigator.clipboard.readText(), starred);
@@ -412,13 +424,13 @@ describe('show_list.mjs', () => {
     const shown = () => [document.title, document.body.classList.contains('printing-starred')];
     const THREE = 'Quillmoor: 3 characters, seconds 0, 1797854404 and 1797854400';
 
-    list.element('print-starred').click();
+    list.element('starred-print').click();
     assert.deepEqual(printed(), [[THREE, true]]);
     printEnds();
     assert.deepEqual(shown(), [TITLE, false]);
     // Printed again before the browser said that the last print ended.
-    list.element('print-starred').click();
-    list.element('print-starred').click();
+    list.element('starred-print').click();
+    list.element('starred-print').click();
     assert.deepEqual(printed(), Array(3).fill([THREE, true]));
     printEnds();
     assert.deepEqual(shown(), [TITLE, false]);
@@ -433,7 +445,7 @@ describe('show_list.mjs', () => {
       await until(() => list.drawn() && starredCount(list) === 2 - at, 'a star taken off');
     }
     print.mock.resetCalls();
-    list.element('print-starred').click();
+    list.element('starred-print').click();
     assert.deepEqual(printed(), [['Quillmoor: the character of second 1797854400', true]]);
   });
 });

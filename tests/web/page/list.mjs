@@ -129,7 +129,7 @@ export function describeList(session) {
         { skip: !can.clipboard && `${name} can't grant the clipboard` },
         async () => {
           await engine.grantClipboard(new URL(http()).origin);
-          await engine.click('#copy-starred');
+          await engine.click('#starred-copy');
           const copied = await poll(
             () => engine.evaluateAsync(CLIPBOARD),
             (text) => text === starred,
@@ -251,7 +251,7 @@ export function describeList(session) {
           (n) => n === 3,
         );
         const { title } = await engine.evaluate(SNAPSHOT);
-        await engine.click('#print-starred');
+        await engine.click('#starred-print');
         const printing = (await engine.evaluate(SNAPSHOT)).title;
         await engine.showPrinted(true);
         try {

@@ -216,7 +216,7 @@ export function describeLooks(session) {
           );
         },
       );
-      for (const control of ['#copy-starred', '#print-starred', '#clear']) {
+      for (const control of ['#starred-copy', '#starred-print', '#clear']) {
         await tapTwice(control, 'list-said');
       }
     });

@@ -147,7 +147,7 @@ export const PRINTED_STARRED = `() => {
 // The starred characters' download link: whether hidden, its file's name, its URL's scheme, and
 // the text it is made from.
 export const DOWNLOAD_STARRED = `() => {
-  const link = document.getElementById('download-starred');
+  const link = document.getElementById('starred-text');
   return { hidden: link.hidden, name: link.download, protocol: link.protocol,
     text: document.getElementById('starred-sheet').textContent };
 }`;
