@@ -16,8 +16,9 @@ import { describe, test } from 'node:test';
 import { HtmlValidate } from 'html-validate';
 import { setTimeout as pause } from 'node:timers/promises';
 import { characterAt } from '../../app/web/character.mjs';
+import { entriesOfLink, linkOfEntries } from '../../app/web/carried.mjs';
 import { KEPT_NOTES, openKeptList } from '../../app/web/kept_list.mjs';
-import { showList } from '../../app/web/show_list.mjs';
+import { PARTY_SIZES, showList } from '../../app/web/show_list.mjs';
 import { blockSiteData, pageWindow, until } from './stand_ins.mjs';
 
 const module = new WebAssembly.Module(readFileSync(process.argv[2]));
@@ -61,9 +62,9 @@ function windowKeeping(t, seconds, starred = [], fromLink = []) {
 }
 
 // The list shown in the window, once it is first drawn, and its elements by their ids.
-async function listOn(window) {
+async function listOn(window, claimNew) {
   const element = (id) => window.document.getElementById(id);
-  const listing = showList(window, module);
+  const listing = showList(window, module, claimNew);
   const drawn = () => element('entries').getAttribute('aria-busy') === 'false';
   await until(drawn, 'the first drawing');
   const stars = () => [...element('entries').children].map((item) => item.children[0]);
@@ -447,5 +448,170 @@ describe('show_list.mjs', () => {
     print.mock.resetCalls();
     list.element('starred-print').click();
     assert.deepEqual(printed(), [['Quillmoor: the character of second 1797854400', true]]);
+  });
+});
+
+describe('show_list.mjs: parties, notes and characters carried here', () => {
+  // The text of a sheet's characters as Copy gives it, each with its link and note.
+  const sheetOf = async (entries) =>
+    (
+      await Promise.all(
+        entries.map(async ([second, note]) =>
+          [await keptTextOf(second), ...(note ? [`Note: ${note}`] : [])].join('\n'),
+        ),
+      )
+    ).join('\n\n');
+  const groupText = (list) =>
+    [...list.element('group-sheet').children].map((pre) => pre.textContent).join('\n\n');
+  // Another page on the same device, whose storage is the first page's.
+  const pageWindowOn = (t, first) => {
+    const window = pageWindow(t, ADDRESS);
+    Object.defineProperty(window, 'localStorage', { value: first.localStorage });
+    return window;
+  };
+  // Seconds that no page here has shown, one a claim, as the page's store gives them.
+  const claimsFrom = (first) => {
+    let next = first;
+    return async () => BigInt(next++);
+  };
+
+  test('a party of each size is made at its own seconds, listed, shown and its size kept', async (t) => {
+    const window = windowKeeping(t, ['0']);
+    const list = await listOn(window, claimsFrom(1797854400));
+    const size = list.element('party-size');
+    assert.deepEqual(
+      [...size.options].map((option) => option.value),
+      Array.from({ length: 11 }, (unused, at) => String(PARTY_SIZES.least + at)),
+    );
+    assert.equal(size.value, '4');
+    for (const [chosen, first] of [
+      ['2', 1797854400],
+      ['12', 1797854402],
+    ]) {
+      size.value = chosen;
+      size.dispatchEvent(new window.Event('change'));
+      list.element('party').requestSubmit();
+      const seconds = Array.from({ length: Number(chosen) }, (unused, at) => String(first + at));
+      await until(() => list.element('group-sheet').children.length === seconds.length, 'a party');
+      await settled(list);
+      assert.equal(list.element('group').hidden, false);
+      assert.equal(list.element('group-title').textContent, `A party of ${chosen}`);
+      assert.equal(window.document.activeElement, list.element('group-title'));
+      assert.equal(list.element('group-said').textContent, `A party of ${chosen} is below.`);
+      assert.equal(groupText(list), await sheetOf(seconds.map((second) => [second])));
+      const kept = openKeptList(window.localStorage).entries();
+      assert.deepEqual(
+        kept.slice(0, seconds.length).map((entry) => [entry.second, entry.starred, entry.fromLink]),
+        seconds.reverse().map((second) => [second, false, false]),
+      );
+    }
+    assert.equal(openKeptList(window.localStorage).entries().at(-1).second, '0');
+    // The next page on this device offers the size chosen last; one it can't read, the first.
+    assert.equal((await listOn(pageWindowOn(t, window))).element('party-size').value, '12');
+    window.localStorage.setItem('quillmoor.party', '99');
+    assert.equal((await listOn(pageWindowOn(t, window))).element('party-size').value, '4');
+  });
+
+  test("a note is kept as typed, shown as text, and goes with its character's text", async (t) => {
+    const list = await listKeeping(t, ['1797854400', '0'], ['1797854400', '0']);
+    const MARKUP = '<b onclick="x()">the innkeeper</b> &amp; \u05d1\u05e2\u05dc';
+    const field = () => list.element('entries').querySelector('.note');
+    field().value = `${MARKUP}\tline`;
+    field().dispatchEvent(new list.window.Event('input'));
+    assert.equal(openKeptList(list.window.localStorage).entries()[0].note, `${MARKUP} line`);
+    field().dispatchEvent(new list.window.Event('change'));
+    await until(list.drawn, 'the drawing');
+    await settled(list);
+    assert.equal(field().value, `${MARKUP} line`);
+    assert.equal(list.element('entries').querySelector('b'), null, 'no markup drawn');
+    assert.equal(list.element('list-said').textContent, 'Note kept.');
+    const text = await sheetOf([['0', `${MARKUP} line`], ['1797854400']]);
+    assert.equal(await fileText(list), text);
+    list.element('starred-copy').click();
+    await settled(list);
+    assert.equal(await list.window.navigator.clipboard.readText(), text);
+    assert.equal(list.element('starred-sheet').querySelector('b'), null);
+    // The link for another device carries the note with its second.
+    assert.deepEqual(entriesOfLink(new URL(list.element('starred-link').href).hash).entries, [
+      { second: '0', note: `${MARKUP} line` },
+      { second: '1797854400', note: '' },
+    ]);
+  });
+
+  test('characters carried by a link are starred in the list, from a link, and shown', async (t) => {
+    const window = windowKeeping(t, ['1797854404', '0']);
+    openKeptList(window.localStorage).annotate('0', 'mine');
+    const list = await listOn(window);
+    const link = linkOfEntries(ADDRESS, [
+      { second: '1797854400', note: 'the smith' },
+      { second: '0', note: 'theirs' },
+    ]);
+    list.listing.carry(entriesOfLink(new URL(link).hash), 'The link');
+    await until(() => list.element('group-sheet').children.length === 2, 'the sheet');
+    await settled(list);
+    assert.equal(list.element('group-title').textContent, 'From the link: 2 characters');
+    assert.equal(
+      list.element('carried-said').textContent,
+      'The link carries 2 characters, starred in the list.',
+    );
+    assert.equal(
+      groupText(list),
+      await sheetOf([
+        ['1797854400', 'the smith'],
+        ['0', 'mine'],
+      ]),
+    );
+    assert.deepEqual(
+      openKeptList(window.localStorage)
+        .entries()
+        .map((entry) => [entry.second, entry.starred, entry.fromLink, entry.note]),
+      [
+        ['1797854400', true, true, 'the smith'],
+        ['0', true, false, 'mine'],
+        ['1797854404', false, false, ''],
+      ],
+    );
+    // The group's own link carries the same again, as it now reads here.
+    list.element('group-carry').open = true;
+    list.element('group-carry').dispatchEvent(new window.Event('toggle'));
+    assert.equal(list.element('group-code').querySelector('svg')?.getAttribute('role'), 'img');
+    assert.deepEqual(entriesOfLink(new URL(list.element('group-link').href).hash).entries, [
+      { second: '1797854400', note: 'the smith' },
+      { second: '0', note: 'mine' },
+    ]);
+  });
+
+  test("a file dropped or picked is read as the page's text; one that is not adds nothing", async (t) => {
+    const window = windowKeeping(t, ['0']);
+    const list = await listOn(window);
+    const drop = (file) => {
+      const event = new window.Event('drop', { bubbles: true, cancelable: true });
+      Object.defineProperty(event, 'dataTransfer', { value: { files: [file] } });
+      window.document.body.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    const text = await sheetOf([['1797854400', 'the smith'], ['1797854404']]);
+    assert.ok(drop(new window.File([text], 'quillmoor-starred.txt')));
+    await until(() => list.element('group-sheet').children.length === 2, 'the sheet');
+    assert.equal(groupText(list), text);
+    for (const [file, said] of [
+      [
+        new window.File(['milk\neggs'], 'shopping.txt'),
+        'The file holds no Quillmoor characters, so nothing was added.',
+      ],
+      [
+        new window.File([Uint8Array.of(0x89, 0x50, 0x4e, 0x47)], 'a.png'),
+        'The file holds no Quillmoor characters, so nothing was added.',
+      ],
+    ]) {
+      drop(file);
+      await until(() => list.element('carried-said').textContent === said, said);
+    }
+    assert.deepEqual(
+      openKeptList(window.localStorage)
+        .entries()
+        .map((entry) => entry.second),
+      ['1797854400', '1797854404', '0'],
+    );
   });
 });

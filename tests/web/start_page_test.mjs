@@ -225,6 +225,39 @@ describe('start_page.mjs', () => {
     }
   });
 
+  test('a link that carries characters: the first in the console, all starred and shown', async (t) => {
+    const page = visit(t, '#c=1797854404_the+smith&c=0&c=junk');
+    const note = 'The character of second 1797854404, from its link.';
+    assert.deepEqual(shown(page), await runShown(1797854404n, { note }));
+    await until(() => page.element('group-sheet').children.length === 2, 'the sheet');
+    assert.equal(page.element('group-title').textContent, 'From the link: 2 characters');
+    assert.deepEqual(page.listed(), ['?second=1797854404', '?second=0']);
+    await until(() => page.element('carried-said').textContent !== '', 'the words');
+    assert.equal(
+      page.element('carried-said').textContent,
+      'The link carries 2 characters, starred in the list. ' +
+        'Some of it could not be read as characters, and was left out.',
+    );
+  });
+
+  test('a second typed into the list opens as its link does, or says why not', async (t) => {
+    const page = visit(t, '?second=5');
+    const opened = [];
+    t.mock.method(page.window.location, 'assign', (address) => opened.push(address));
+    const open = async (typed) => {
+      page.element('second-typed').value = typed;
+      page.element('open-second').requestSubmit();
+      await pause(100);
+      return page.element('carried-said').textContent;
+    };
+    assert.equal(await open(' 42 '), '');
+    assert.deepEqual(opened, ['?second=42']);
+    assert.equal(await open('4.2'), "The link's second is not a whole number.");
+    assert.equal(await open(''), 'The link gives an empty second.');
+    assert.equal(await open('-3'), "The link's second is negative.");
+    assert.deepEqual(opened, ['?second=42']);
+  });
+
   test('the character is heard once, and kept with its link, while the program waits', async (t) => {
     const page = visit(t, '?second=1797854404');
     const character = characterOf(await printedAt(pageModule, 1797854404n));
