@@ -24,6 +24,7 @@ const MUTATED = [
   'app/web/qr_code.mjs',
   'app/web/kept_list.mjs',
   'app/web/carried.mjs',
+  'app/web/group_sheet.mjs',
   'app/web/show_list.mjs',
   'app/web/shown_seconds.mjs',
   'app/web/release_cache.mjs',

@@ -219,8 +219,8 @@ async function puppeteerEngine(launchOptions, { dark = false, touch = false } = 
     // A script's result, awaited where it is a promise.
     evaluate: (script) => page.evaluate(`(${script})()`),
     evaluateAsync: (script) => page.evaluate(`(${script})()`),
-    async typeLine(text) {
-      await tapUnlessFocused('#typed');
+    async typeLine(text, into = '#typed') {
+      await tapUnlessFocused(into);
       await page.keyboard.type(text);
       await page.keyboard.press('Enter');
     },
@@ -573,8 +573,8 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
       }),
     // A person taps the field before typing, unless it has the focus already; WebDriver's own
     // click fails where something else lies at the field's centre.
-    async typeLine(text) {
-      const field = await element('#typed');
+    async typeLine(text, into = '#typed') {
+      const field = await element(into);
       const focused = await call('POST', `${session}/execute/sync`, {
         script: 'return document.activeElement === arguments[0];',
         args: [{ [ELEMENT_KEY]: field }],

@@ -22,6 +22,7 @@ import { after, before, describe, test } from 'node:test';
 import { replayOf, skip, skipUnlessStartable } from './checks.mjs';
 import { capabilitiesOf, ENGINES, startEngine } from './engines.mjs';
 import { describeList } from './page/list.mjs';
+import { describeParty } from './page/party.mjs';
 import { describeLooks } from './page/looks.mjs';
 import { describePhone } from './page/phone.mjs';
 import { CANARY, WATCH_POLICY } from './page/probes.mjs';
@@ -115,6 +116,7 @@ describe(`the page in ${engineName}`, () => {
   describeRuns(session);
   describeSharing(session);
   describeList(session);
+  describeParty(session);
   describeLooks(session);
   describePhone(session);
 
