@@ -24,7 +24,7 @@ import { freePort, pause, poll } from './engines.mjs';
 import { startHost } from './hosts.mjs';
 import { LISTED, SNAPSHOT } from './page/probes.mjs';
 import { cachePrefix } from '../../app/web/release_cache.mjs';
-import { PAGE, WORKER } from '../../app/web/site_files.mjs';
+import { CACHED_FILES, PAGE, WORKER } from '../../app/web/site_files.mjs';
 
 const [engineName, sitePath, screenshots, replayProfile, ...runner] = process.argv.slice(2);
 const runOf = replayOf(replayProfile, runner);
@@ -505,5 +505,53 @@ describe(`the site in ${engineName}: installable`, () => {
     assert.equal(served.status, 200);
     assert.equal(served.headers.get('content-type'), 'image/png');
     await stop(host);
+  });
+});
+
+describe(`the site in ${engineName}: its start URL`, () => {
+  // How the open page's load was answered, where the engine says (Chromium, whose static routes
+  // answer from a cache without the worker): the route's source and the one that answered.
+  const HOW_LOADED = `() => {
+    const load = performance.getEntriesByType('navigation')[0];
+    return 'workerFinalSourceType' in load
+      ? [load.workerMatchedSourceType, load.workerFinalSourceType]
+      : null;
+  }`;
+  const CACHED_WHOLE = `() => caches.keys().then(async (names) =>
+    names.length === 1 && (await (await caches.open(names[0])).keys()).length === ${CACHED_FILES.length})`;
+
+  test("comes from the release's cache at once, online, offline and once its cache is gone", async () => {
+    const root = newRoot();
+    putRelease(join(root, FOLDER), 'A');
+    const port = await freePort();
+    const host = await serve('test', root, { port });
+    const base = `${host.origin}/${FOLDER}`;
+    await visitOnce(base, 'A');
+    const routes = (await engine.evaluate(HOW_LOADED)) !== null;
+    console.log(`${engineName} ${routes ? 'says' : "doesn't say"} how a load was answered`);
+    const expectLoad = async (what, answered) => {
+      await expectLiveRun(what, 'A');
+      if (routes) {
+        assert.deepEqual(await engine.evaluate(HOW_LOADED), ['cache', answered], what);
+      }
+    };
+    await engine.navigate(base);
+    await expectLoad('online, the start URL', 'cache');
+    await engine.evaluateAsync(
+      `() => caches.keys().then((all) => Promise.all(all.map((name) => caches.delete(name))))`,
+    );
+    if (routes) {
+      // The route sends the page past the worker, which checks its cache at its next start.
+      const session = await engine.puppeteerPage().createCDPSession();
+      await session.send('ServiceWorker.enable');
+      await session.send('ServiceWorker.stopAllWorkers');
+      await session.detach();
+    }
+    await engine.navigate(base);
+    await expectLoad('online, the start URL with the cache gone', 'network');
+    assert.ok(await poll(() => engine.evaluateAsync(CACHED_WHOLE)), 'the release is cached again');
+    await stop(host);
+    await engine.navigate(base);
+    await expectLoad('offline, the start URL', 'cache');
   });
 });
