@@ -520,7 +520,7 @@ describe(`the site in ${engineName}: its start URL`, () => {
   const CACHED_WHOLE = `() => caches.keys().then(async (names) =>
     names.length === 1 && (await (await caches.open(names[0])).keys()).length === ${CACHED_FILES.length})`;
 
-  test("comes from the release's cache at once, online, offline and once its cache is gone", async () => {
+  test("comes from the release's cache online and offline, and is cached again once gone", async () => {
     const root = newRoot();
     putRelease(join(root, FOLDER), 'A');
     const port = await freePort();
@@ -541,7 +541,8 @@ describe(`the site in ${engineName}: its start URL`, () => {
       `() => caches.keys().then((all) => Promise.all(all.map((name) => caches.delete(name))))`,
     );
     if (routes) {
-      // The route sends the page past the worker, which checks its cache at its next start.
+      // The route sends the page past the worker, which finds the cache gone at its next start:
+      // the worker stopped, as the browser stops it after a while unused.
       const session = await engine.puppeteerPage().createCDPSession();
       await session.send('ServiceWorker.enable');
       await session.send('ServiceWorker.stopAllWorkers');

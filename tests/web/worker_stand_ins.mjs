@@ -68,6 +68,7 @@ export function cacheStorage(names = []) {
   return {
     open,
     keys: async () => [...caches.keys()],
+    match: async (key, { cacheName }) => caches.get(cacheName)?.get(urlOf(key))?.clone(),
     delete: async (name) => caches.delete(name),
     has: async (name) => caches.has(name),
     contents: (name) => caches.get(name),
