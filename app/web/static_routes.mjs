@@ -4,7 +4,9 @@
 // cache up by the request's URL as it is, query and all, and sends a miss to the network past the
 // worker: so the routes name each file by the URL it is cached under, with no query, and leave the
 // page's other URLs (index.html, a replay link's ?second=N) to the worker's fetch handler, which
-// finds them under the folder's URL. Other browsers route nothing, and the handler answers all.
+// finds them under the folder's URL. They route only while the worker is not running: a running
+// worker's handler answers as soon (bench/page-startup.sh), and caches the release again at once
+// where a copy is gone. Other browsers route nothing, and the handler answers all.
 import { cacheName, cacheRelease } from './release_cache.mjs';
 import { CACHED_FILES } from './site_files.mjs';
 
@@ -12,7 +14,8 @@ import { CACHED_FILES } from './site_files.mjs';
 // folder's name is matched as it is; the URL parser encodes the others ({, }, ?) in a path.
 const literally = (path) => path.replace(/[:*+()]/g, '\\$&');
 
-// A route for each cached file, at its URL in the scope with no query, to this release's cache.
+// A route for each cached file, at its URL in the scope with no query, to this release's cache,
+// while the worker is not running.
 export const staticRoutes = (scope, release) =>
   CACHED_FILES.map((entry) => ({
     condition: {
@@ -21,6 +24,7 @@ export const staticRoutes = (scope, release) =>
         pathname: literally(new URL(entry.url, scope).pathname),
         search: '',
       },
+      runningStatus: 'not-running',
     },
     source: { cacheName: cacheName(scope, release) },
   }));

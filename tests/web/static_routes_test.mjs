@@ -1,8 +1,8 @@
 // The site's static routes under Node: each cached file is routed to this release's cache by the
-// URL that it is cached under, and no other URL is, whatever the folder's name (matched by
-// URLPattern as a browser does); the routes are added as the release installs, where the browser
-// has them, and never fail it; and each start of the active worker that routes caches the release
-// again where a file of it is gone.
+// URL that it is cached under, while the worker is not running, and no other URL is, whatever the
+// folder's name (matched by URLPattern as a browser does); the routes are added as the release
+// installs, where the browser has them, and never fail it; and each start of the active worker
+// that routes caches the release again where a file of it is gone.
 // Usage: node static_routes_test.mjs
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
@@ -59,6 +59,7 @@ describe('staticRoutes', () => {
       assert.deepEqual(routed, URLS);
       for (const route of routes) {
         assert.deepEqual(route.source, { cacheName: cacheName(scope, RELEASE) });
+        assert.equal(route.condition.runningStatus, 'not-running');
       }
     });
   }
