@@ -3,7 +3,8 @@
 // against a static page that holds the same text; and the site's copy of the page under the
 // control of its worker against the same copy, from the same server, with no worker, at its start
 // URL (which Chromium's static routes answer from the cache without the worker) and at a replay
-// link (which the worker's fetch handler answers). Each figure is of many loads, taken in turns
+// link (which the worker's fetch handler answers), each with no worker both from the server and
+// from the browser's HTTP cache, as a returning visitor's would be. Each figure is of many loads, taken in turns
 // over one HTTP server, each in a new tab, and each ratio is of two kinds' mid-means (midMean). In
 // an engine that speaks the DevTools protocol the worker is also stopped before some loads, as
 // after a while unused, and it then times returning visits to the site under its worker, on a
@@ -56,22 +57,28 @@ const pages = {
   '/program': [program, html],
   '/floor': [readFileSync(floorPage, 'utf8'), html],
 };
-// The site twice: under /site/ its worker takes control once it has been visited; under
+// The site three times: under /site/ its worker takes control once it has been visited; under
 // /uncontrolled/ the same files but the worker's script are served, so that its registration
-// fails and the same page always loads from the server alone.
+// fails and the same page always loads from the server alone; and under /http-cached/ the same
+// again, which the browser may keep for a year, so that the page loads from its HTTP cache once
+// it has been loaded.
+const HTTP_CACHED = '/http-cached/';
 for (const entry of SITE_FILES) {
   const served = [readFileSync(join(sitePath, entry.file)), entry.type];
   const path = entry === PAGE ? '' : entry.url;
   pages[`/site/${path}`] = served;
   if (entry !== WORKER) {
     pages[`/uncontrolled/${path}`] = served;
+    pages[`${HTTP_CACHED}${path}`] = served;
   }
 }
 const server = createServer((request, response) => {
-  const [page, type] = pages[new URL(request.url, 'http://bench').pathname] ?? [];
+  const path = new URL(request.url, 'http://bench').pathname;
+  const [page, type] = pages[path] ?? [];
+  const kept = page !== undefined && path.startsWith(HTTP_CACHED);
   response.writeHead(page === undefined ? 404 : 200, {
     'content-type': type ?? html,
-    'cache-control': 'no-store',
+    'cache-control': kept ? 'max-age=31536000' : 'no-store',
   });
   response.end(page);
 });
@@ -126,6 +133,13 @@ async function timeInTurns(kinds, loads, load) {
 
 const isControlled = (engine) =>
   engine.evaluate('() => Boolean(navigator.serviceWorker?.controller)');
+// Whether the open page came from the browser's HTTP cache: nothing was sent over the network for
+// it, though it has a body.
+const isFromHttpCache = (engine) =>
+  engine.evaluate(`() => {
+    const load = performance.getEntriesByType('navigation')[0];
+    return load.transferSize === 0 && load.decodedBodySize > 0;
+  }`);
 
 async function waitForControl(engine) {
   await engine.open(siteUrl);
@@ -145,37 +159,56 @@ async function stopWorker(engine) {
 }
 
 // The loads of the pages, and of the site with and without its worker, over the local server:
-// the site's start URL, and a replay link; where the engine can stop the worker, each also with
-// the worker stopped first.
-function timeLocalLoads(engine) {
+// the site's start URL, and a replay link, with no worker from the server and from the HTTP cache;
+// where the engine can stop the worker, each also with the worker stopped first.
+async function timeLocalLoads(engine) {
   const urls = {
     program: `${origin}/program?second=${SECOND}`,
     floor: `${origin}/floor`,
     static: `${origin}/static`,
     startUncontrolled: `${origin}/uncontrolled/`,
+    startHttpCached: `${origin}${HTTP_CACHED}`,
     startControlled: siteStartUrl,
     uncontrolled: `${origin}/uncontrolled/?second=${SECOND}`,
+    httpCached: `${origin}${HTTP_CACHED}?second=${SECOND}`,
     controlled: siteUrl,
   };
   const stopped = { startStopped: siteStartUrl, stopped: siteUrl };
   if (engine.can.devTools) {
     Object.assign(urls, stopped);
   }
-  // A figure of the worker means nothing unless it controlled those loads, and no others.
+  // A figure of the worker means nothing unless it controlled those loads, and no others; nor one
+  // of the HTTP cache unless those loads came from it, and the server's from the server.
   const underWorker = {
     startUncontrolled: false,
+    startHttpCached: false,
     startControlled: true,
     startStopped: true,
     uncontrolled: false,
+    httpCached: false,
     controlled: true,
     stopped: true,
   };
+  const fromHttpCache = {
+    startUncontrolled: false,
+    startHttpCached: true,
+    uncontrolled: false,
+    httpCached: true,
+  };
+  for (const kind of ['startHttpCached', 'httpCached']) {
+    await timeLoad(engine, urls[kind], LOAD_LIMIT_MS);
+  }
   return timeInTurns(Object.keys(urls), LOADS, async (kind) => {
     const ready = kind in stopped ? () => stopWorker(engine) : undefined;
     const time = await timeLoad(engine, urls[kind], LOAD_LIMIT_MS, ready);
     if (kind in underWorker && (await isControlled(engine)) !== underWorker[kind]) {
       throw new Error(
         `${engine.name}: the ${kind} site's page was not under the worker as its kind`,
+      );
+    }
+    if (kind in fromHttpCache && (await isFromHttpCache(engine)) !== fromHttpCache[kind]) {
+      throw new Error(
+        `${engine.name}: the ${kind} site's page was not from the HTTP cache as its kind`,
       );
     }
     return time;
@@ -242,9 +275,11 @@ const ROWS = [
   ["floor's page", 'floor'],
   ['static page', 'static'],
   ['start URL, no worker', 'startUncontrolled'],
+  ['start URL, no worker, HTTP cache', 'startHttpCached'],
   ['start URL, under its worker', 'startControlled'],
   ['start URL, worker stopped', 'startStopped'],
   ['replay link, no worker', 'uncontrolled'],
+  ['replay link, no worker, HTTP cache', 'httpCached'],
   ['replay link, under its worker', 'controlled'],
   ['replay link, worker stopped', 'stopped'],
   ['returning, slow network', 'slow'],
@@ -255,9 +290,14 @@ const RATIOS = [
   ["page / floor's page", 'program', 'floor'],
   ['page / static page', 'program', 'static'],
   ['start URL, worker / none', 'startControlled', 'startUncontrolled'],
+  ['start URL, worker / HTTP cache', 'startControlled', 'startHttpCached'],
   ['start URL, stopped worker / none', 'startStopped', 'startUncontrolled'],
+  ['start URL, stopped worker / HTTP cache', 'startStopped', 'startHttpCached'],
   ['replay link, worker / none', 'controlled', 'uncontrolled'],
+  ['replay link, worker / HTTP cache', 'controlled', 'httpCached'],
   ['replay link, stopped worker / none', 'stopped', 'uncontrolled'],
+  ['replay link, stopped worker / HTTP cache', 'stopped', 'httpCached'],
+  ['HTTP cache / none, start URL', 'startHttpCached', 'startUncontrolled'],
   ['returning, slow / offline', 'slow', 'offline'],
 ];
 
