@@ -650,7 +650,7 @@ describe(`the site in ${engineName}: installable`, () => {
   });
 });
 
-describe(`the site in ${engineName}: its start URL`, () => {
+describe(`the site in ${engineName}: its start URL and replay links`, () => {
   // How the open page's load was answered, where the engine says (Chromium, whose static routes
   // answer from a cache without the worker): the route's source and the one that answered, or
   // none where the worker's fetch handler answered.
@@ -663,7 +663,7 @@ describe(`the site in ${engineName}: its start URL`, () => {
   const CACHED_WHOLE = `() => caches.keys().then(async (names) =>
     names.length === 1 && (await (await caches.open(names[0])).keys()).length === ${CACHED_FILES.length})`;
 
-  test("comes from the release's cache online and offline, and is cached again once gone", async () => {
+  test("come from the release's cache online and offline, and are cached again once gone", async () => {
     const root = newRoot();
     putRelease(join(root, FOLDER), 'A');
     const host = await serve('test', root);
@@ -677,21 +677,28 @@ describe(`the site in ${engineName}: its start URL`, () => {
       await session.send('ServiceWorker.stopAllWorkers');
       await session.detach();
     };
-    // The start URL's load, with the worker stopped first where the engine routes, as the browser
-    // stops it after a while unused: the route answers then, and the fetch handler otherwise.
-    const expectLoad = async (what, { stopped, answered }) => {
+    // The start URL's load, or a replay link's, with the worker stopped first where the engine
+    // routes, as the browser stops it after a while unused: the route answers the start URL then,
+    // and the fetch handler a replay link, which no route holds, and any load the worker runs.
+    const expectLoad = async (what, { replay = false, stopped, answered }) => {
       if (routes && stopped) {
         await stopWorkers();
       }
-      await engine.navigate(base);
-      await expectLiveRun(what, 'A');
+      if (replay) {
+        await engine.navigate(`${base}?second=${REPLAYED}`);
+        await expectHeldRun(what, REPLAYED, 'A');
+      } else {
+        await engine.navigate(base);
+        await expectLiveRun(what, 'A');
+      }
       if (routes) {
-        const expected = stopped ? ['cache', answered] : ['', ''];
+        const expected = stopped && !replay ? ['cache', answered] : ['', ''];
         assert.deepEqual(await engine.evaluate(HOW_LOADED), expected, what);
       }
     };
     await expectLoad('online, the worker running', { stopped: false });
     await expectLoad('online, the worker stopped', { stopped: true, answered: 'cache' });
+    await expectLoad('online, a replay link, the worker stopped', { replay: true, stopped: true });
     const dropCaches = () =>
       engine.evaluateAsync(
         `() => caches.keys().then((all) => Promise.all(all.map((name) => caches.delete(name))))`,
@@ -711,5 +718,10 @@ describe(`the site in ${engineName}: its start URL`, () => {
     await stop(host);
     await expectLoad('offline, the worker stopped', { stopped: true, answered: 'cache' });
     await expectLoad('offline, the worker running', { stopped: false });
+    await expectLoad('offline, a replay link, the worker stopped', { replay: true, stopped: true });
+    await expectLoad('offline, a replay link, the worker running', {
+      replay: true,
+      stopped: false,
+    });
   });
 });

@@ -23,9 +23,14 @@ const RELEASE = 'r2';
 const BYTES = releaseBytes(RELEASE);
 const DIGESTS = digestsOf(BYTES);
 
-// The first route whose condition a GET of the URL meets, as the browser finds it.
-const routeOf = (routes, url) =>
-  routes.find((route) => new URLPattern(route.condition.urlPattern).test(url));
+// The first route whose condition a GET of the URL meets, as the browser finds it, with the worker
+// running or not.
+const routeOf = (routes, url, running = false) =>
+  routes.find(
+    ({ condition }) =>
+      new URLPattern(condition.urlPattern).test(url) &&
+      [undefined, running ? 'running' : 'not-running'].includes(condition.runningStatus),
+  );
 
 describe('staticRoutes', () => {
   // Each URL relative to the scope, and whether the cache holds it under that very URL.
@@ -57,6 +62,10 @@ describe('staticRoutes', () => {
         routeOf(routes, new URL(path, scope).href) !== undefined,
       ]);
       assert.deepEqual(routed, URLS);
+      for (const [path] of URLS) {
+        const url = new URL(path, scope).href;
+        assert.equal(routeOf(routes, url, true), undefined, `${url}, the worker running`);
+      }
       for (const route of routes) {
         assert.deepEqual(route.source, { cacheName: cacheName(scope, RELEASE) });
         assert.equal(route.condition.runningStatus, 'not-running');
