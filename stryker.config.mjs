@@ -30,6 +30,7 @@ const MUTATED = [
   'app/web/release_cache.mjs',
   'app/web/page.mjs',
   'app/web/start_page.mjs',
+  'app/web/static_routes.mjs',
   'app/web/service_worker.mjs',
   'app/web/site_files.mjs',
   'app/web/wasi.mjs',

@@ -1,12 +1,17 @@
 // Measures the page in Chromium and in Firefox: the time from navigation until the whole profile
 // is on the page, against the same page around the plain C floor's module (bench/floor.c), and
 // against a static page that holds the same text; and the site's copy of the page under the
-// control of its worker against the same copy, from the same server, with no worker. Each figure
-// is the median of many loads, taken in turns over one HTTP server, each in a new tab. In an
-// engine that speaks the DevTools protocol it then times returning visits to the site under its
-// worker, on a slow network and offline. It prints figures and never fails on them. Run by
-// bench/page-startup.sh, which builds the pages first.
-// Usage: node page-startup.mjs PAGE FLOOR_PAGE SITE REPLAY_PROFILE RUNNER...
+// control of its worker against the same copy, from the same server, with no worker, at its start
+// URL (which Chromium's static routes answer from the cache without the worker) and at a replay
+// link (which the worker's fetch handler answers), each with no worker both from the server and
+// from the browser's HTTP cache, as a returning visitor's would be. Each figure is of many loads, taken in turns
+// over one HTTP server, each in a new tab, and each ratio is of two kinds' mid-means (midMean). In
+// an engine that speaks the DevTools protocol the worker is also stopped before some loads, as
+// after a while unused, and it then times returning visits to the site under its worker, on a
+// slow network and offline. It measures RUNS times (1 unless given), and prints each ratio's
+// median over the runs. It prints figures and never fails on them. Run by bench/page-startup.sh,
+// which builds the pages first.
+// Usage: node page-startup.mjs RUNS PAGE FLOOR_PAGE SITE REPLAY_PROFILE RUNNER...
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -33,7 +38,7 @@ const OFFLINE = { offline: true, latency: 0, downloadThroughput: -1, uploadThrou
 const ENGINE_NAMES = Object.keys(ENGINES).filter((name) => capabilitiesOf(ENGINES[name]).prepare);
 // 2026-12-21 12:00:00, held by the program's page so that it shows one text on every load.
 const SECOND = '1797854400';
-const [programPage, floorPage, sitePath, replayProfile, ...runner] = process.argv.slice(2);
+const [runs, programPage, floorPage, sitePath, replayProfile, ...runner] = process.argv.slice(2);
 
 const text = new TextDecoder('windows-1252').decode(
   execFileSync(runner[0], [...runner.slice(1), replayProfile, 'musl', SECOND, '--framed']),
@@ -52,28 +57,35 @@ const pages = {
   '/program': [program, html],
   '/floor': [readFileSync(floorPage, 'utf8'), html],
 };
-// The site twice: under /site/ its worker takes control once it has been visited; under
+// The site three times: under /site/ its worker takes control once it has been visited; under
 // /uncontrolled/ the same files but the worker's script are served, so that its registration
-// fails and the same page always loads from the server alone.
+// fails and the same page always loads from the server alone; and under /http-cached/ the same
+// again, which the browser may keep for a year, so that the page loads from its HTTP cache once
+// it has been loaded.
+const HTTP_CACHED = '/http-cached/';
 for (const entry of SITE_FILES) {
   const served = [readFileSync(join(sitePath, entry.file)), entry.type];
   const path = entry === PAGE ? '' : entry.url;
   pages[`/site/${path}`] = served;
   if (entry !== WORKER) {
     pages[`/uncontrolled/${path}`] = served;
+    pages[`${HTTP_CACHED}${path}`] = served;
   }
 }
 const server = createServer((request, response) => {
-  const [page, type] = pages[new URL(request.url, 'http://bench').pathname] ?? [];
+  const path = new URL(request.url, 'http://bench').pathname;
+  const [page, type] = pages[path] ?? [];
+  const kept = page !== undefined && path.startsWith(HTTP_CACHED);
   response.writeHead(page === undefined ? 404 : 200, {
     'content-type': type ?? html,
-    'cache-control': 'no-store',
+    'cache-control': kept ? 'max-age=31536000' : 'no-store',
   });
   response.end(page);
 });
 await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
 const origin = `http://127.0.0.1:${server.address().port}`;
 const siteUrl = `${origin}/site/?second=${SECOND}`;
+const siteStartUrl = `${origin}/site/`;
 
 // Notes the moment that the prompt, the run's last line, is in the page.
 const WATCH = `() => {
@@ -121,6 +133,13 @@ async function timeInTurns(kinds, loads, load) {
 
 const isControlled = (engine) =>
   engine.evaluate('() => Boolean(navigator.serviceWorker?.controller)');
+// Whether the open page came from the browser's HTTP cache: nothing was sent over the network for
+// it, though it has a body.
+const isFromHttpCache = (engine) =>
+  engine.evaluate(`() => {
+    const load = performance.getEntriesByType('navigation')[0];
+    return load.transferSize === 0 && load.decodedBodySize > 0;
+  }`);
 
 async function waitForControl(engine) {
   await engine.open(siteUrl);
@@ -131,21 +150,66 @@ async function waitForControl(engine) {
   }
 }
 
-// The loads of the pages, and of the site with and without its worker, over the local server.
-function timeLocalLoads(engine) {
+// Stops the site's worker, as the browser does once it has been idle a while.
+async function stopWorker(engine) {
+  const session = await engine.puppeteerPage().createCDPSession();
+  await session.send('ServiceWorker.enable');
+  await session.send('ServiceWorker.stopAllWorkers');
+  await session.detach();
+}
+
+// The loads of the pages, and of the site with and without its worker, over the local server:
+// the site's start URL, and a replay link, with no worker from the server and from the HTTP cache;
+// where the engine can stop the worker, each also with the worker stopped first.
+async function timeLocalLoads(engine) {
   const urls = {
     program: `${origin}/program?second=${SECOND}`,
     floor: `${origin}/floor`,
     static: `${origin}/static`,
+    startUncontrolled: `${origin}/uncontrolled/`,
+    startHttpCached: `${origin}${HTTP_CACHED}`,
+    startControlled: siteStartUrl,
     uncontrolled: `${origin}/uncontrolled/?second=${SECOND}`,
+    httpCached: `${origin}${HTTP_CACHED}?second=${SECOND}`,
     controlled: siteUrl,
   };
-  // A figure of the worker means nothing unless it controlled those loads, and no others.
-  const underWorker = { uncontrolled: false, controlled: true };
+  const stopped = { startStopped: siteStartUrl, stopped: siteUrl };
+  if (engine.can.devTools) {
+    Object.assign(urls, stopped);
+  }
+  // A figure of the worker means nothing unless it controlled those loads, and no others; nor one
+  // of the HTTP cache unless those loads came from it, and the server's from the server.
+  const underWorker = {
+    startUncontrolled: false,
+    startHttpCached: false,
+    startControlled: true,
+    startStopped: true,
+    uncontrolled: false,
+    httpCached: false,
+    controlled: true,
+    stopped: true,
+  };
+  const fromHttpCache = {
+    startUncontrolled: false,
+    startHttpCached: true,
+    uncontrolled: false,
+    httpCached: true,
+  };
+  for (const kind of ['startHttpCached', 'httpCached']) {
+    await timeLoad(engine, urls[kind], LOAD_LIMIT_MS);
+  }
   return timeInTurns(Object.keys(urls), LOADS, async (kind) => {
-    const time = await timeLoad(engine, urls[kind], LOAD_LIMIT_MS);
+    const ready = kind in stopped ? () => stopWorker(engine) : undefined;
+    const time = await timeLoad(engine, urls[kind], LOAD_LIMIT_MS, ready);
     if (kind in underWorker && (await isControlled(engine)) !== underWorker[kind]) {
-      throw new Error(`${engine.name}: the ${kind} site's page was not ${kind}`);
+      throw new Error(
+        `${engine.name}: the ${kind} site's page was not under the worker as its kind`,
+      );
+    }
+    if (kind in fromHttpCache && (await isFromHttpCache(engine)) !== fromHttpCache[kind]) {
+      throw new Error(
+        `${engine.name}: the ${kind} site's page was not from the HTTP cache as its kind`,
+      );
     }
     return time;
   });
@@ -194,49 +258,88 @@ async function timeReturningLoads(engine) {
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+// The mean of the middle half of the values: as steady as their median under the machine's load,
+// and finer than Firefox's clock, which the page reads to the millisecond.
+function midMean(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const quarter = Math.floor(sorted.length / 4);
+  const middle = sorted.slice(quarter, sorted.length - quarter);
+  return middle.reduce((sum, value) => sum + value, 0) / middle.length;
+}
 const ms = (value) => value.toFixed(1).padStart(9);
 const ratio = (value) => value.toFixed(2).padStart(9);
 
-function printFigures(version, local, returning) {
-  const rows = [
-    ['page', local.program],
-    ["floor's page", local.floor],
-    ['static page', local.static],
-    ['site, no worker', local.uncontrolled],
-    ['site, under its worker', local.controlled],
-  ];
-  if (returning !== undefined) {
-    rows.push(
-      ['returning, slow network', returning.slow],
-      ['returning, offline', returning.offline],
-    );
-  }
-  console.log(
-    `${version.padEnd(30)}${'loads'.padStart(6)}${'median'.padStart(9)}` +
-      `${'min'.padStart(9)}${'max'.padStart(9)}`,
+// Each row of a run's table: a label, and the kind whose times it gives, where it was timed.
+const ROWS = [
+  ['page', 'program'],
+  ["floor's page", 'floor'],
+  ['static page', 'static'],
+  ['start URL, no worker', 'startUncontrolled'],
+  ['start URL, no worker, HTTP cache', 'startHttpCached'],
+  ['start URL, under its worker', 'startControlled'],
+  ['start URL, worker stopped', 'startStopped'],
+  ['replay link, no worker', 'uncontrolled'],
+  ['replay link, no worker, HTTP cache', 'httpCached'],
+  ['replay link, under its worker', 'controlled'],
+  ['replay link, worker stopped', 'stopped'],
+  ['returning, slow network', 'slow'],
+  ['returning, offline', 'offline'],
+];
+// Each ratio of two kinds' mid-means, where both were timed.
+const RATIOS = [
+  ["page / floor's page", 'program', 'floor'],
+  ['page / static page', 'program', 'static'],
+  ['start URL, worker / none', 'startControlled', 'startUncontrolled'],
+  ['start URL, worker / HTTP cache', 'startControlled', 'startHttpCached'],
+  ['start URL, stopped worker / none', 'startStopped', 'startUncontrolled'],
+  ['start URL, stopped worker / HTTP cache', 'startStopped', 'startHttpCached'],
+  ['replay link, worker / none', 'controlled', 'uncontrolled'],
+  ['replay link, worker / HTTP cache', 'controlled', 'httpCached'],
+  ['replay link, stopped worker / none', 'stopped', 'uncontrolled'],
+  ['replay link, stopped worker / HTTP cache', 'stopped', 'httpCached'],
+  ['HTTP cache / none, start URL', 'startHttpCached', 'startUncontrolled'],
+  ['returning, slow / offline', 'slow', 'offline'],
+];
+
+const ratiosOf = (times) =>
+  RATIOS.filter(([, kind, against]) => times[kind] && times[against]).map(
+    ([label, kind, against]) => [label, midMean(times[kind]) / midMean(times[against])],
   );
-  for (const [label, times] of rows) {
+
+function printRun(version, times) {
+  console.log(
+    `${version.padEnd(36)}${'loads'.padStart(6)}${'median'.padStart(9)}` +
+      `${'mid-mean'.padStart(9)}${'min'.padStart(9)}${'max'.padStart(9)}`,
+  );
+  for (const [label, kind] of ROWS.filter(([, kind]) => times[kind])) {
+    const kindTimes = times[kind];
     console.log(
-      `${label.padEnd(30)}${String(times.length).padStart(6)}${ms(median(times))}` +
-        `${ms(Math.min(...times))}${ms(Math.max(...times))}`,
+      `${label.padEnd(36)}${String(kindTimes.length).padStart(6)}${ms(median(kindTimes))}` +
+        `${ms(midMean(kindTimes))}${ms(Math.min(...kindTimes))}${ms(Math.max(...kindTimes))}`,
     );
   }
-  const ratios = [
-    ["page / floor's page", local.program, local.floor],
-    ['page / static page', local.program, local.static],
-    ['under its worker / no worker', local.controlled, local.uncontrolled],
-  ];
-  if (returning !== undefined) {
-    ratios.push(['returning, slow / offline', returning.slow, returning.offline]);
+  for (const [label, value] of ratiosOf(times)) {
+    console.log(`${label.padEnd(42)}${ratio(value)}`);
   }
-  for (const [label, times, against] of ratios) {
-    console.log(`${label.padEnd(36)}${ratio(median(times) / median(against))}`);
+}
+
+// Each ratio's median over the runs, and its value in each run.
+function printRatios(version, runsRatios) {
+  console.log(
+    `${`${version}, ${runsRatios.length} runs`.padEnd(42)}${'median'.padStart(9)}   runs`,
+  );
+  for (const [i, [label]] of runsRatios[0].entries()) {
+    const values = runsRatios.map((ratios) => ratios[i][1]);
+    const each = values.map((value) => value.toFixed(2)).join(' ');
+    console.log(`${label.padEnd(42)}${ratio(median(values))}   ${each}`);
   }
 }
 
 console.log(
-  'ms from navigation until the whole profile is shown; ratios of the medians. The slow network\n' +
-    'is 100 kbit/s each way with 1.5 s round trips, for the page and its worker alike.',
+  'ms from navigation until the whole profile is shown; ratios of the mid-means, the means of the\n' +
+    'middle half of the loads. The slow network is 100 kbit/s each way with 1.5 s round trips, for\n' +
+    'the page and its worker alike. A stopped worker is stopped before each load, as the browser\n' +
+    'stops one after a while unused.',
 );
 try {
   for (const name of ENGINE_NAMES) {
@@ -247,11 +350,20 @@ try {
     }
     try {
       await waitForControl(engine);
-      const local = await timeLocalLoads(engine);
-      // Only the DevTools protocol can slow a worker's network.
-      const returning = engine.can.devTools ? await timeReturningLoads(engine) : undefined;
-      console.log('');
-      printFigures(engine.version, local, returning);
+      const runsRatios = [];
+      for (let run = 0; run < Number(runs); ++run) {
+        const local = await timeLocalLoads(engine);
+        // Only the DevTools protocol can slow a worker's network.
+        const returning = engine.can.devTools ? await timeReturningLoads(engine) : {};
+        const times = { ...local, ...returning };
+        console.log('');
+        printRun(engine.version, times);
+        runsRatios.push(ratiosOf(times));
+      }
+      if (runsRatios.length > 1) {
+        console.log('');
+        printRatios(engine.version, runsRatios);
+      }
     } finally {
       await engine.close();
     }

@@ -185,8 +185,8 @@ export async function dropOlderReleases({ caches, scope, release }) {
 // cache, say), the network answers as it would with no worker, while the release is cached again
 // in the background (cacheAgain), for the next visit offline.
 export async function answerFromCache(request, key, site, cacheAgain) {
-  const cache = await site.caches.open(cacheName(site.scope, site.release));
-  const cached = await cache.match(key);
+  // One call to the browser's caches on each fetch, where opening the cache first is another.
+  const cached = await site.caches.match(key, { cacheName: cacheName(site.scope, site.release) });
   if (cached !== undefined) {
     return cached;
   }

@@ -12,6 +12,7 @@ import {
   NOT_CACHED,
   START_NEW_RELEASE,
 } from './release_cache.mjs';
+import { wireStaticRoutes } from './static_routes.mjs';
 
 export function wireWorker(self, release, digests) {
   const site = () => ({
@@ -43,6 +44,7 @@ export function wireWorker(self, release, digests) {
   self.addEventListener('install', (event) => {
     event.waitUntil(cacheRelease(site()).catch(tellNotKept));
   });
+  wireStaticRoutes(self, site());
 
   self.addEventListener('activate', (event) => {
     event.waitUntil(dropOlderReleases(site()).then(() => self.clients.claim()));

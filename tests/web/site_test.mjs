@@ -29,7 +29,7 @@ import { startHost } from './hosts.mjs';
 import { axeRun, LISTED, SNAPSHOT } from './page/probes.mjs';
 import { SITE_WORDS } from '../../app/web/join_site.mjs';
 import { cachePrefix, STALL_LIMIT_MS } from '../../app/web/release_cache.mjs';
-import { MASKABLE_ICON, PAGE, WORKER } from '../../app/web/site_files.mjs';
+import { CACHED_FILES, ICON, MASKABLE_ICON, PAGE, WORKER } from '../../app/web/site_files.mjs';
 
 const [engineName, sitePath, screenshots, replayProfile, ...runner] = process.argv.slice(2);
 const runOf = replayOf(replayProfile, runner);
@@ -647,5 +647,81 @@ describe(`the site in ${engineName}: installable`, () => {
     assert.equal(served.status, 200);
     assert.equal(served.headers.get('content-type'), 'image/png');
     await stop(host);
+  });
+});
+
+describe(`the site in ${engineName}: its start URL and replay links`, () => {
+  // How the open page's load was answered, where the engine says (Chromium, whose static routes
+  // answer from a cache without the worker): the route's source and the one that answered, or
+  // none where the worker's fetch handler answered.
+  const HOW_LOADED = `() => {
+    const load = performance.getEntriesByType('navigation')[0];
+    return 'workerFinalSourceType' in load
+      ? [load.workerMatchedSourceType, load.workerFinalSourceType]
+      : null;
+  }`;
+  const CACHED_WHOLE = `() => caches.keys().then(async (names) =>
+    names.length === 1 && (await (await caches.open(names[0])).keys()).length === ${CACHED_FILES.length})`;
+
+  test("come from the release's cache online and offline, and are cached again once gone", async () => {
+    const root = newRoot();
+    putRelease(join(root, FOLDER), 'A');
+    const host = await serve('test', root);
+    const base = `${host.origin}/${FOLDER}`;
+    await visitOnce(base, 'A');
+    const routes = (await engine.evaluate(HOW_LOADED)) !== null;
+    console.log(`${engineName} ${routes ? 'says' : "doesn't say"} how a load was answered`);
+    const stopWorkers = async () => {
+      const session = await engine.puppeteerPage().createCDPSession();
+      await session.send('ServiceWorker.enable');
+      await session.send('ServiceWorker.stopAllWorkers');
+      await session.detach();
+    };
+    // The start URL's load, or a replay link's, with the worker stopped first where the engine
+    // routes, as the browser stops it after a while unused: the route answers the start URL then,
+    // and the fetch handler a replay link, which no route holds, and any load the worker runs.
+    const expectLoad = async (what, { replay = false, stopped, answered }) => {
+      if (routes && stopped) {
+        await stopWorkers();
+      }
+      if (replay) {
+        await engine.navigate(`${base}?second=${REPLAYED}`);
+        await expectHeldRun(what, REPLAYED, 'A');
+      } else {
+        await engine.navigate(base);
+        await expectLiveRun(what, 'A');
+      }
+      if (routes) {
+        const expected = stopped && !replay ? ['cache', answered] : ['', ''];
+        assert.deepEqual(await engine.evaluate(HOW_LOADED), expected, what);
+      }
+    };
+    await expectLoad('online, the worker running', { stopped: false });
+    await expectLoad('online, the worker stopped', { stopped: true, answered: 'cache' });
+    await expectLoad('online, a replay link, the worker stopped', { replay: true, stopped: true });
+    const dropCaches = () =>
+      engine.evaluateAsync(
+        `() => caches.keys().then((all) => Promise.all(all.map((name) => caches.delete(name))))`,
+      );
+    await dropCaches();
+    // The route sends the page past the worker, which finds the cache gone as it starts.
+    await expectLoad('online, the cache gone', { stopped: true, answered: 'network' });
+    assert.ok(await poll(() => engine.evaluateAsync(CACHED_WHOLE)), 'the release is cached again');
+    if (routes) {
+      // The icon alone, which asks for nothing more that could reach the started worker's fetch
+      // handler: the worker's start alone caches the release again.
+      await dropCaches();
+      await stopWorkers();
+      await engine.navigate(`${base}${ICON.url}`);
+      assert.ok(await poll(() => engine.evaluateAsync(CACHED_WHOLE)), 'cached again by a start');
+    }
+    await stop(host);
+    await expectLoad('offline, the worker stopped', { stopped: true, answered: 'cache' });
+    await expectLoad('offline, the worker running', { stopped: false });
+    await expectLoad('offline, a replay link, the worker stopped', { replay: true, stopped: true });
+    await expectLoad('offline, a replay link, the worker running', {
+      replay: true,
+      stopped: false,
+    });
   });
 });

@@ -1,8 +1,8 @@
 // The site worker's events under Node, on a stand-in for its global scope, with the network and
-// the caches behind it: install caches the release or tells every page why not, activate drops the
-// older releases before it claims the pages, the page's asking starts a waiting release, and a
-// fetch of a site's file is answered from the cache, or from the network while the release is
-// cached again once.
+// the caches behind it: install caches the release, with its static routes where the browser has
+// them, or tells every page why not, activate drops the older releases before it claims the pages,
+// the page's asking starts a waiting release, and a fetch of a site's file is answered from the
+// cache, or from the network while the release is cached again once.
 // Usage: node worker_events_test.mjs
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
@@ -13,6 +13,7 @@ import {
   START_NEW_RELEASE,
 } from '../../app/web/release_cache.mjs';
 import { CACHED_FILES, MANIFEST } from '../../app/web/site_files.mjs';
+import { staticRoutes } from '../../app/web/static_routes.mjs';
 import { wireWorker } from '../../app/web/worker_events.mjs';
 import {
   cacheStorage,
@@ -34,11 +35,12 @@ const DIGESTS = digestsOf(BYTES);
 const at = (path) => new URL(path, SCOPE).href;
 
 // The worker's global scope, in front of the host of this release, or of an unreachable one.
-const standInScope = ({ broken = false, host, caches = [] } = {}) =>
+const standInScope = ({ broken = false, host, caches = [], routes = false } = {}) =>
   workerScope({
     scope: SCOPE,
     host: host ?? (broken ? unreachable : siteHost(SCOPE, BYTES)),
     caches: cacheStorage(caches),
+    routes,
   });
 const cachedUrls = (self, name) => [...(self.caches.contents(name)?.keys() ?? [])];
 
@@ -77,6 +79,18 @@ describe('worker_events.mjs', () => {
     wireWorker(self, RELEASE, DIGESTS);
     const install = dispatched(self, 'install');
     await Promise.all(install.held);
+    assert.deepEqual(cachedUrls(self, cacheName(SCOPE, RELEASE)), KEPT_URLS);
+  });
+
+  test('where the browser routes, the install adds the routes to its own cache as it caches it', async () => {
+    const self = standInScope({ routes: true });
+    wireWorker(self, RELEASE, DIGESTS);
+    const added = [];
+    const install = dispatched(self, 'install', {
+      addRoutes: async (routes) => added.push(routes),
+    });
+    await Promise.all(install.held);
+    assert.deepEqual(added, [staticRoutes(SCOPE, RELEASE)]);
     assert.deepEqual(cachedUrls(self, cacheName(SCOPE, RELEASE)), KEPT_URLS);
   });
 

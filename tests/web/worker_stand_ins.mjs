@@ -83,11 +83,13 @@ export function cacheStorage(names = [], { roomFor = Infinity, refusal } = {}) {
         entries.set(urlOf(key), response);
       },
       match: async (key) => entries.get(urlOf(key))?.clone(),
+      keys: async () => [...entries.keys()].map((url) => new Request(url)),
     };
   };
   return {
     open,
     keys: async () => [...caches.keys()],
+    match: async (key, { cacheName }) => caches.get(cacheName)?.get(urlOf(key))?.clone(),
     delete: async (name) => caches.delete(name),
     has: async (name) => caches.has(name),
     contents: (name) => caches.get(name),
@@ -95,9 +97,10 @@ export function cacheStorage(names = [], { roomFor = Infinity, refusal } = {}) {
 }
 
 // The worker's global scope: its registration's scope, two open pages, the caches, and the
-// network in front of a host. What it does to its pages and to itself is kept in did, and what
-// the network is asked in asked.
-export function workerScope({ scope, host, caches = cacheStorage() }) {
+// network in front of a host; with routes, the browser's install event can add static routes, and
+// state is the worker's own. What it does to its pages and to itself is kept in did, and what the
+// network is asked in asked.
+export function workerScope({ scope, host, caches = cacheStorage(), routes = false, state }) {
   const self = new EventTarget();
   const did = [];
   const pages = [0, 1].map((page) => ({
@@ -117,5 +120,7 @@ export function workerScope({ scope, host, caches = cacheStorage() }) {
       },
     },
     skipWaiting: async () => did.push(['skipWaiting']),
+    serviceWorker: { state },
+    InstallEvent: routes ? { prototype: { addRoutes() {} } } : undefined,
   });
 }
