@@ -10,37 +10,40 @@ import { copyText, printPage, say, sheetTitle } from './sharing.mjs';
 // The replay link of a second, on the page's own address.
 export const replayLinkOf = (location, second) => new URL(`?second=${second}`, location.href).href;
 
-// Wires the sheet's controls, each of elements optional but the sheet and its status: copy,
-// share, print, download (a link that saves its text as fileName), carry (a details element
-// that shows the carrying link as carryLink, its QR code in carryCode), and printing, the
-// body's class that prints this sheet alone.
+// Wires the sheet's controls: copy, share, print, download (a link that saves its text as
+// fileName), carry (a details element that shows the carrying link as carryLink, its QR code in
+// carryCode), the sheet, its status said, and printing, the body's class that prints this sheet
+// alone.
 export function offerGroup(window, elements, fileName) {
   const { document, location, navigator } = window;
   const { copy, share, print, download, carry, carryLink, carryCode, sheet, said } = elements;
+  // The first drawing shows the sheet, before any control can be pressed.
+  // Stryker disable next-line StringLiteral: the first drawing sets it
   let text = '';
+  // Stryker disable next-line ArrayDeclaration: the first drawing sets it
   let seconds = [];
+  // Stryker disable next-line StringLiteral: the first drawing sets it
   let carrying = '';
   // The page's title while the sheet prints, which names the saved file, and the title to give
   // back after; null while nothing prints.
   let titleBeforePrint = null;
 
+  // The box opens only on a sheet with characters, whose link is never empty.
   const drawCode = () => {
-    const code = carrying === '' ? null : drawQrCode(document, carrying);
+    const code = drawQrCode(document, carrying);
     carryCode.replaceChildren(code ?? 'This link is too long for a QR code: copy it instead.');
   };
-  copy?.addEventListener('click', () => copyText(window, text, sheet, said));
-  if (share) {
-    share.hidden = typeof navigator.share !== 'function';
-    share.addEventListener('click', () => {
-      navigator.share({ title: sheetTitle(seconds), text, url: carrying }).then(
-        () => say(window, said, 'Shared.'),
-        () => {
-          // Closed by the person, or refused: the text stays on the page to copy.
-        },
-      );
-    });
-  }
-  print?.addEventListener('click', () => {
+  copy.addEventListener('click', () => copyText(window, text, sheet, said));
+  share.hidden = typeof navigator.share !== 'function';
+  share.addEventListener('click', () => {
+    navigator.share({ title: sheetTitle(seconds), text, url: carrying }).then(
+      () => say(window, said, 'Shared.'),
+      () => {
+        // Closed by the person, or refused: the text stays on the page to copy.
+      },
+    );
+  });
+  print.addEventListener('click', () => {
     document.body.classList.add(elements.printing);
     titleBeforePrint ??= document.title;
     document.title = sheetTitle(seconds);
@@ -53,12 +56,8 @@ export function offerGroup(window, elements, fileName) {
       titleBeforePrint = null;
     }
   });
-  // Drawn only when asked for, since most sheets are never carried.
-  carry?.addEventListener('toggle', () => {
-    if (carry.open) {
-      drawCode();
-    }
-  });
+  // Drawn only when its box is opened or closed, since most sheets are never carried.
+  carry.addEventListener('toggle', drawCode);
 
   return {
     // The characters, each {second, character, note}, in their order.
@@ -74,30 +73,24 @@ export function offerGroup(window, elements, fileName) {
           Object.assign(document.createElement('pre'), { textContent: textOfEntries([block]) }),
         ),
       );
-      for (const control of [copy, share, print]) {
-        if (control) {
-          control.disabled = entries.length === 0;
-        }
+      const none = entries.length === 0;
+      copy.disabled = share.disabled = print.disabled = none;
+      download.hidden = carry.hidden = none;
+      // The last file is let go; with no link yet, its href is '', which revokes nothing.
+      URL.revokeObjectURL(download.href);
+      download.removeAttribute('href');
+      carrying = linkOfEntries(location.href, entries);
+      carryLink.href = carrying;
+      carryLink.textContent = carrying;
+      if (none) {
+        carry.open = false;
+        return;
       }
-      if (download) {
-        download.hidden = entries.length === 0;
-        // The last file is let go; with no link yet, its href is '', which revokes nothing.
-        URL.revokeObjectURL(download.href);
-        download.removeAttribute('href');
-        if (entries.length > 0) {
-          const file = new Blob([text], { type: 'text/plain;charset=utf-8' });
-          download.href = URL.createObjectURL(file);
-          download.download = fileName;
-        }
-      }
-      if (carry) {
-        carry.hidden = entries.length === 0;
-        carrying = entries.length === 0 ? '' : linkOfEntries(location.href, entries);
-        carryLink.href = carrying;
-        carryLink.textContent = carrying;
-        if (carry.open) {
-          drawCode();
-        }
+      const file = new Blob([text], { type: 'text/plain;charset=utf-8' });
+      download.href = URL.createObjectURL(file);
+      download.download = fileName;
+      if (carry.open) {
+        drawCode();
       }
     },
   };

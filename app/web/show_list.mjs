@@ -160,8 +160,8 @@ export function showList(window, module, claimNew) {
     // A note being typed when the list draws again goes on in its new field, as it was.
     const typing = document.activeElement;
     entries.replaceChildren(...items);
-    const again = fields.get(typing?.dataset?.second);
-    if (typing?.className === 'note' && again !== undefined && focused === null) {
+    const again = fields.get(typing.dataset.second);
+    if (again !== undefined) {
       again.value = typing.value;
       again.focus();
       again.setSelectionRange(typing.selectionStart, typing.selectionEnd);
@@ -178,7 +178,7 @@ export function showList(window, module, claimNew) {
         groupSeconds.map(async (second) => ({
           second,
           character: await characterOfSecond(second),
-          note: notes.get(second) ?? '',
+          note: notes.get(second),
         })),
       ),
     );
@@ -202,7 +202,7 @@ export function showList(window, module, claimNew) {
     const count = read.entries.length;
     return showGroup(
       read.entries.map((entry) => entry.second),
-      `${what.replace(/^The /, 'From the ')}: ${count === 1 ? 'one character' : `${count} characters`}`,
+      `From ${what.toLowerCase()}: ${count === 1 ? 'one character' : `${count} characters`}`,
     );
   };
 
@@ -212,9 +212,9 @@ export function showList(window, module, claimNew) {
   }
   let chosen = null;
   try {
-    chosen = storage?.getItem(PARTY_KEY) ?? null;
+    chosen = storage.getItem(PARTY_KEY);
   } catch {
-    // Refused: the first size, as on a new device.
+    // No storage, or refused: the first size, as on a new device.
   }
   partySize.value = chosen ?? String(PARTY_SIZES.first);
   if (partySize.value === '') {
@@ -222,7 +222,7 @@ export function showList(window, module, claimNew) {
   }
   partySize.addEventListener('change', () => {
     try {
-      storage?.setItem(PARTY_KEY, partySize.value);
+      storage.setItem(PARTY_KEY, partySize.value);
     } catch {
       // Not kept: the choice lasts the page.
     }
@@ -263,7 +263,7 @@ export function showList(window, module, claimNew) {
   });
   document.addEventListener('dragover', (event) => event.preventDefault());
   document.addEventListener('drop', (event) => {
-    const file = event.dataTransfer?.files[0];
+    const file = event.dataTransfer.files[0];
     if (file !== undefined) {
       event.preventDefault();
       readFile(file);

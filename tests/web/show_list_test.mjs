@@ -16,7 +16,7 @@ import { describe, test } from 'node:test';
 import { HtmlValidate } from 'html-validate';
 import { setTimeout as pause } from 'node:timers/promises';
 import { characterAt } from '../../app/web/character.mjs';
-import { entriesOfLink, linkOfEntries } from '../../app/web/carried.mjs';
+import { entriesOfLink, FILE_LIMIT, linkOfEntries } from '../../app/web/carried.mjs';
 import { KEPT_NOTES, openKeptList } from '../../app/web/kept_list.mjs';
 import { PARTY_SIZES, showList } from '../../app/web/show_list.mjs';
 import { blockSiteData, pageWindow, until } from './stand_ins.mjs';
@@ -88,6 +88,10 @@ const drawnEntries = (list) =>
     assert.deepEqual(
       [...under.childNodes].map((node) => node.tagName ?? node.data),
       [...(about === undefined ? [] : ['SMALL', ' ']), 'INPUT'],
+    );
+    assert.deepEqual(
+      [under.className, noteField.type, noteField.className, noteField.placeholder],
+      ['under', 'text', 'note', 'Note'],
     );
     // The first line in a box of its own, which the style cuts to two lines.
     assert.deepEqual(
@@ -612,6 +616,171 @@ describe('show_list.mjs: parties, notes and characters carried here', () => {
         .entries()
         .map((entry) => entry.second),
       ['1797854400', '1797854404', '0'],
+    );
+  });
+
+  test('a sheet of characters is shared, printed and saved whole, and its controls follow it', async (t) => {
+    const shared = [];
+    const window = pageWindow(t, ADDRESS, {
+      share: async (data) => {
+        shared.push(data);
+      },
+    });
+    const list = await listOn(window);
+    const element = list.element;
+    const controls = (name) =>
+      ['copy', 'share', 'print'].map((control) => element(`${name}-${control}`).disabled);
+    // Before any character, nothing is offered.
+    assert.deepEqual(controls('group'), [true, true, true]);
+    assert.deepEqual(
+      [element('group').hidden, element('group-text').hidden, element('group-carry').hidden],
+      [true, true, true],
+    );
+    assert.equal(element('starred-share').hidden, false, 'a browser that shares');
+    list.listing.carry({ entries: [{ second: '0', note: 'the smith' }], left: [] }, 'The link');
+    await until(() => element('group-sheet').children.length === 1, 'the sheet');
+    assert.equal(element('group-title').textContent, 'From the link: one character');
+    assert.deepEqual(controls('group'), [false, false, false]);
+    assert.equal(element('group-text').download, 'quillmoor-party.txt');
+    const text = await sheetOf([['0', 'the smith']]);
+    assert.equal(await resolveObjectURL(element('group-text').href).text(), text);
+    element('group-share').click();
+    await settled(list);
+    assert.deepEqual(shared, [
+      {
+        title: 'Quillmoor: the character of second 0',
+        text,
+        url: linkOfEntries(ADDRESS, [{ second: '0', note: 'the smith' }]),
+      },
+    ]);
+    assert.equal(element('group-said').textContent, 'Shared.');
+    const print = t.mock.method(window, 'print', () =>
+      window.document.body.classList.contains('printing-group'),
+    );
+    element('group-print').click();
+    assert.deepEqual(
+      print.mock.calls.map((call) => call.result),
+      [true],
+    );
+    window.dispatchEvent(new window.Event('afterprint'));
+    assert.equal(window.document.body.classList.contains('printing-group'), false);
+  });
+
+  test('the QR code is drawn when its box opens and again as its sheet changes, or says why not', async (t) => {
+    const window = windowKeeping(t, ['1797854400', '0'], ['0']);
+    const list = await listOn(window);
+    const box = list.element('starred-carry');
+    const code = () => list.element('starred-code').firstChild;
+    assert.equal(code(), null, 'drawn only when asked for');
+    box.open = true;
+    box.dispatchEvent(new window.Event('toggle'));
+    const first = code();
+    assert.equal(first.getAttribute('role'), 'img');
+    list.stars()[1].click();
+    await until(() => list.drawn() && code() !== first, 'drawn again');
+    assert.equal(code().getAttribute('role'), 'img');
+    // Notes too long for any QR code, on both characters.
+    for (const second of ['1797854400', '0']) {
+      openKeptList(window.localStorage).annotate(second, '\u{1F409}'.repeat(200));
+    }
+    window.dispatchEvent(new window.Event('storage'));
+    await until(() => list.drawn() && code()?.nodeType === 3, 'the words');
+    assert.equal(code().data, 'This link is too long for a QR code: copy it instead.');
+    // With none starred, the box closes and hides.
+    for (const at of [0, 1]) {
+      list.stars()[at].click();
+      await until(list.drawn, 'a star taken off');
+    }
+    assert.deepEqual([box.hidden, box.open], [true, false]);
+  });
+
+  test('a note being typed as the list draws again goes on where it was', async (t) => {
+    const list = await listKeeping(t, ['1797854400', '0']);
+    const field = () => list.element('entries').querySelectorAll('.note')[1];
+    field().focus();
+    field().value = 'the inn';
+    field().setSelectionRange(2, 5);
+    const before = field();
+    list.window.dispatchEvent(new list.window.Event('storage'));
+    await until(() => list.drawn() && field() !== before, 'the drawing');
+    const { activeElement } = list.window.document;
+    assert.equal(activeElement, field());
+    assert.deepEqual(
+      [field().value, field().selectionStart, field().selectionEnd],
+      ['the inn', 2, 5],
+    );
+  });
+
+  test('a party asked for twice at once is made once; a file too large or none picked adds nothing', async (t) => {
+    const window = windowKeeping(t, []);
+    let claims = 0;
+    const list = await listOn(window, async () => BigInt(1797854400 + claims++));
+    list.element('party-size').value = '2';
+    list.element('party').requestSubmit();
+    list.element('party').requestSubmit();
+    await until(() => list.element('group-sheet').children.length === 2, 'a party');
+    await settled(list);
+    assert.equal(claims, 2);
+    const picker = list.element('read-file');
+    const pick = (files) => {
+      Object.defineProperty(picker, 'files', { value: files, configurable: true });
+      picker.dispatchEvent(new window.Event('change'));
+    };
+    pick([]);
+    await pause(SAID_AFTER_MS);
+    assert.equal(list.element('carried-said').textContent, '');
+    pick([new window.File([new Uint8Array(FILE_LIMIT + 1)], 'big.txt')]);
+    await until(() => list.element('carried-said').textContent !== '', 'the words');
+    assert.equal(
+      list.element('carried-said').textContent,
+      'The file is too large to be a list of characters, so nothing was added.',
+    );
+    assert.equal(picker.value, '', 'the same file can be picked again');
+    const text = await sheetOf([['0', 'the smith']]);
+    pick([new window.File([text], 'quillmoor-party.txt')]);
+    await until(() => list.element('group-sheet').children.length === 1, 'the file read');
+    assert.equal(list.element('group-title').textContent, 'From the file: one character');
+    assert.equal(groupText(list), text);
+  });
+
+  test('what carries nothing shows no sheet and moves no focus; a drop of no file is left alone', async (t) => {
+    const window = pageWindow(t, ADDRESS);
+    blockSiteData(window);
+    const list = await listOn(window);
+    assert.equal(list.element('starred-share').hidden, true, 'a browser that shares nothing');
+    assert.equal(list.element('party-size').value, String(PARTY_SIZES.first), 'no storage');
+    list.element('party-size').value = '5';
+    list.element('party-size').dispatchEvent(new window.Event('change'));
+    const before = window.document.activeElement;
+    await list.listing.carry({ entries: [], left: ['unreadable'] }, 'The link');
+    assert.equal(list.element('group').hidden, true);
+    assert.equal(window.document.activeElement, before);
+    const dragged = new window.Event('dragover', { bubbles: true, cancelable: true });
+    window.document.body.dispatchEvent(dragged);
+    assert.ok(dragged.defaultPrevented, 'the page takes a dropped file');
+    const dropped = new window.Event('drop', { bubbles: true, cancelable: true });
+    Object.defineProperty(dropped, 'dataTransfer', { value: { files: [] } });
+    window.document.body.dispatchEvent(dropped);
+    assert.equal(dropped.defaultPrevented, false, "a drop of text is the browser's");
+  });
+
+  test('a file over the limit is never read; one at the limit is', async (t) => {
+    const list = await listKeeping(t, []);
+    const picker = list.element('read-file');
+    const pick = (file) => {
+      Object.defineProperty(picker, 'files', { value: [file], configurable: true });
+      picker.dispatchEvent(new list.window.Event('change'));
+    };
+    const over = new list.window.File([new Uint8Array(FILE_LIMIT + 1)], 'big.txt');
+    const read = t.mock.method(over, 'arrayBuffer');
+    pick(over);
+    await until(() => list.element('carried-said').textContent !== '', 'the words');
+    assert.equal(read.mock.callCount(), 0);
+    const at = new list.window.File([new Uint8Array(FILE_LIMIT)], 'limit.txt');
+    pick(at);
+    await until(
+      () => list.element('carried-said').textContent.includes('holds no Quillmoor'),
+      'the file read',
     );
   });
 });

@@ -240,6 +240,29 @@ describe('start_page.mjs', () => {
     );
   });
 
+  test("a link's own second goes first in the console; one that carries none, a new character", async (t) => {
+    const held = visit(t, '?second=12#c=1797854404_the+smith');
+    const note = 'The character of second 12, from its link.';
+    assert.deepEqual(shown(held), await runShown(12n, { note }));
+    await until(() => held.listed().length === 2, 'the list');
+    const junk = visit(t, '#c=junk');
+    await until(hasStarted(junk), 'the run');
+    assert.deepEqual(shown(junk), await runShown(LIVE_SECOND));
+  });
+
+  test("a party's seconds are claimed as New character's are, none shown before", async (t) => {
+    const page = visit(t, '');
+    await until(hasStarted(page), 'the run');
+    page.element('party-size').value = '3';
+    page.element('party').requestSubmit();
+    await until(() => page.element('group-sheet').children.length === 3, 'the party');
+    const seconds = [...page.element('group-sheet').children].map((pre) =>
+      new URL(pre.textContent.split('\n').at(-1)).searchParams.get('second'),
+    );
+    const next = (offset) => String(LIVE_SECOND + BigInt(offset));
+    assert.deepEqual(seconds, [next(1), next(2), next(3)]);
+  });
+
   test('a second typed into the list opens as its link does, or says why not', async (t) => {
     const page = visit(t, '?second=5');
     const opened = [];
