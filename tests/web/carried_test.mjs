@@ -107,6 +107,41 @@ describe('carried text', () => {
     });
   });
 
+  test('every address of the page is read, each character ends at its link or note', () => {
+    const whole = textOfEntries(blocksOf(entriesWith(['a', 'b'])));
+    const first = ['1797854404', 'a'];
+    const both = [first, ['1797854405', 'b']];
+    // Cut just past a blank line inside the second character, before its link.
+    const inside = whole.slice(0, whole.lastIndexOf('After a blank.'));
+    const fifty = linkOfEntries(PAGE, entriesWith(Array(CARRIED_LIMIT).fill('')));
+    for (const [text, entries, left] of [
+      [
+        'http://192.168.1.9:8080/quillmoor.html?second=6\n' +
+          'file:///home/gm/quillmoor.html?second=7\nNote: seven',
+        [
+          ['6', ''],
+          ['7', 'seven'],
+        ],
+        [],
+      ],
+      [`${PAGE}?second=5`, [['5', '']], []],
+      [`${whole}\n\n \t \n`, both, []],
+      [inside, [first], ['cutShort']],
+      [`${PAGE}?second=5\nGoblin, cut`, [['5', '']], ['cutShort']],
+      [`${PAGE}?second=5\n\nGoblin`, [['5', '']], ['cutShort']],
+      [`${PAGE}?second=x\nGoblin`, [], ['unreadable']],
+      [
+        `${PAGE}#c=8_eight&c=junk&c=8\n${PAGE}?second=8`,
+        [['8', 'eight']],
+        ['unreadable', 'repeated'],
+      ],
+      [`${fifty}\n${PAGE}?second=5`, [], ['tooMany']],
+    ]) {
+      const expected = entries.map(([second, note]) => ({ second, note }));
+      assert.deepEqual(entriesOfText(text), { entries: expected, left }, text);
+    }
+  });
+
   test("a text that is not the page's adds nothing", () => {
     for (const text of ['', 'A shopping list\nmilk\n', 'ftp://x/?second=5', `${PAGE}?second=x`]) {
       assert.deepEqual(entriesOfText(text).entries, [], text);
