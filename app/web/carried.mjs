@@ -82,19 +82,24 @@ function entriesOfGiven(given) {
   return { entries, left: [...left] };
 }
 
-// The entries that a link's fragment carries ({entries, left}, left naming what was left out), or
-// null where it carries none.
-export function entriesOfLink(fragment) {
-  const given = new URLSearchParams(fragment.replace(/^#/, '')).getAll(KEY);
+// What a link's fragment, as location.hash gives it, carries: each {second, note} as it stands,
+// or null where it carries none.
+function givenOfFragment(fragment) {
+  const given = new URLSearchParams(fragment.slice(1)).getAll(KEY);
   if (given.length === 0) {
     return null;
   }
-  return entriesOfGiven(
-    given.map((part) => {
-      const [second, ...note] = part.split('_');
-      return { second, note: note.join('_') };
-    }),
-  );
+  return given.map((part) => {
+    const [second, ...note] = part.split('_');
+    return { second, note: note.join('_') };
+  });
+}
+
+// The entries that a link's fragment carries ({entries, left}, left naming what was left out), or
+// null where it carries none.
+export function entriesOfLink(fragment) {
+  const given = givenOfFragment(fragment);
+  return given === null ? null : entriesOfGiven(given);
 }
 
 // The text of characters, each {character, link, note}: the character as the program printed
@@ -108,11 +113,13 @@ export function textOfEntries(blocks) {
     .join('\n\n');
 }
 
+const PROTOCOLS = ['http:', 'https:', 'file:'];
+
 // The web or file address that a line is, or null.
 function addressOf(line) {
   try {
-    const address = new URL(line.trim());
-    return /^(https?|file):$/.test(address.protocol) ? address : null;
+    const address = new URL(line);
+    return PROTOCOLS.includes(address.protocol) ? address : null;
   } catch {
     return null;
   }
@@ -120,43 +127,34 @@ function addressOf(line) {
 
 // The entries that a text carries, as textOfEntries writes it or a person pasted links into it:
 // each replay link's second and the note on the line after it, and every entry of a carrying
-// link. Blank lines part the characters.
+// link, all within one CARRIED_LIMIT. A line that is not blank after the last of these is what is
+// left of a character whose link was cut off.
 export function entriesOfText(text) {
   const lines = text.split(/\r\n|\r|\n/);
   const given = [];
-  const left = new Set();
-  // Whether lines after the last link belong to a character that has none.
-  let pending = false;
+  // The line that ends the last character read: its link, or the note after it.
+  let end;
   lines.forEach((line, at) => {
     const address = addressOf(line);
-    const carrying = address === null ? null : entriesOfLink(address.hash);
+    const carried = address === null ? null : givenOfFragment(address.hash);
     const seconds = address?.searchParams.getAll('second') ?? [];
-    if (carrying !== null) {
-      carrying.left.forEach((kind) => left.add(kind));
-      given.push(...carrying.entries);
-      pending = false;
+    if (carried !== null) {
+      given.push(...carried);
+      end = at;
     } else if (seconds.length === 1) {
-      const next = lines[at + 1] ?? '';
-      given.push({
-        second: seconds[0],
-        note: next.startsWith(NOTE_LINE) ? next.slice(NOTE_LINE.length) : '',
-      });
-      pending = false;
-    } else if (line.trim() === '') {
-      pending = false;
-    } else if (!line.startsWith(NOTE_LINE)) {
-      pending = true;
+      const next = lines[at + 1];
+      const noted = next?.startsWith(NOTE_LINE);
+      given.push({ second: seconds[0], note: noted ? next.slice(NOTE_LINE.length) : '' });
+      end = noted ? at + 1 : at;
     }
   });
   if (given.length === 0) {
     return { entries: [], left: ['none'] };
   }
   const read = entriesOfGiven(given);
-  read.left.forEach((kind) => left.add(kind));
-  if (pending && read.entries.length > 0) {
-    left.add('cutShort');
-  }
-  return { entries: read.entries, left: [...left] };
+  const cutShort =
+    read.entries.length > 0 && lines.slice(end + 1).some((line) => line.trim() !== '');
+  return { entries: read.entries, left: cutShort ? [...read.left, 'cutShort'] : read.left };
 }
 
 // The text of a file's bytes: UTF-8 as the page saves it, or UTF-16 by its mark, or else the

@@ -58,6 +58,7 @@ describe('carried links', () => {
         ['repeated'],
       ],
       [`#c=3_${long}`, [['3', 'y'.repeat(NOTE_LIMIT)]], ['cut']],
+      [`#c=4_%20${'x'.repeat(NOTE_LIMIT)}+`, [['4', 'x'.repeat(NOTE_LIMIT)]], []],
       [`#${many}`, [], ['tooMany']],
       [`#${fifty}`, Array.from({ length: CARRIED_LIMIT }, (unused, at) => [`${at}`, '']), []],
       ['#c=9_line%0Abreak', [['9', 'line break']], []],
@@ -107,6 +108,41 @@ describe('carried text', () => {
     });
   });
 
+  test('every address of the page is read, each character ends at its link or note', () => {
+    const whole = textOfEntries(blocksOf(entriesWith(['a', 'b'])));
+    const first = ['1797854404', 'a'];
+    const both = [first, ['1797854405', 'b']];
+    // Cut just past a blank line inside the second character, before its link.
+    const inside = whole.slice(0, whole.lastIndexOf('After a blank.'));
+    const fifty = linkOfEntries(PAGE, entriesWith(Array(CARRIED_LIMIT).fill('')));
+    for (const [text, entries, left] of [
+      [
+        'http://192.168.1.9:8080/quillmoor.html?second=6\n' +
+          'file:///home/gm/quillmoor.html?second=7\nNote: seven',
+        [
+          ['6', ''],
+          ['7', 'seven'],
+        ],
+        [],
+      ],
+      [`${PAGE}?second=5`, [['5', '']], []],
+      [`${whole}\n\n \t \n`, both, []],
+      [inside, [first], ['cutShort']],
+      [`${PAGE}?second=5\nGoblin, cut`, [['5', '']], ['cutShort']],
+      [`${PAGE}?second=5\n\nGoblin`, [['5', '']], ['cutShort']],
+      [`${PAGE}?second=x\nGoblin`, [], ['unreadable']],
+      [
+        `${PAGE}#c=8_eight&c=junk&c=8\n${PAGE}?second=8`,
+        [['8', 'eight']],
+        ['unreadable', 'repeated'],
+      ],
+      [`${fifty}\n${PAGE}?second=5`, [], ['tooMany']],
+    ]) {
+      const expected = entries.map(([second, note]) => ({ second, note }));
+      assert.deepEqual(entriesOfText(text), { entries: expected, left }, text);
+    }
+  });
+
   test("a text that is not the page's adds nothing", () => {
     for (const text of ['', 'A shopping list\nmilk\n', 'ftp://x/?second=5', `${PAGE}?second=x`]) {
       assert.deepEqual(entriesOfText(text).entries, [], text);
@@ -115,21 +151,35 @@ describe('carried text', () => {
   });
 
   test('a file is read as UTF-8, UTF-16 by its mark, or else as single bytes, and told', () => {
-    const text = `H\u00e9 ${PAGE}?second=5\nNote: caf\u00e9`;
+    const text = `H\u00e9 ${PAGE}?second=5\nNote: caf\u00e9 \u{1F409}`;
     const utf8 = new TextEncoder().encode(text);
-    const utf16 = Uint8Array.from([
-      0xff,
-      0xfe,
-      ...new Uint8Array(Uint16Array.from(text, (c) => c.charCodeAt(0)).buffer),
-    ]);
-    const single = Uint8Array.from(text, (c) => c.charCodeAt(0));
+    // The text in UTF-16 after its mark, in either byte order.
+    const utf16 = (littleEndian) => {
+      const units = `\ufeff${text}`;
+      const bytes = new DataView(new ArrayBuffer(2 * units.length));
+      for (let at = 0; at < units.length; ++at) {
+        bytes.setUint16(2 * at, units.charCodeAt(at), littleEndian);
+      }
+      return new Uint8Array(bytes.buffer);
+    };
+    const single = (latin1) => Uint8Array.from(latin1, (c) => c.charCodeAt(0));
     for (const [bytes, left] of [
       [utf8, []],
       [Uint8Array.from([0xef, 0xbb, 0xbf, ...utf8]), []],
-      [utf16, []],
-      [single, ['otherEncoding']],
+      [utf16(true), []],
+      [utf16(false), []],
     ]) {
       assert.deepEqual(textOfFile(bytes), { text, left });
+    }
+    // Single bytes, some of which begin as a mark of UTF-16 would.
+    for (const latin1 of [
+      `H\u00e9 ${PAGE}?second=5\nNote: caf\u00e9`,
+      '\u00fe\u00f3r',
+      '\u00ffes',
+      'I\u00feunn',
+      'T\u00ffr',
+    ]) {
+      assert.deepEqual(textOfFile(single(latin1)), { text: latin1, left: ['otherEncoding'] });
     }
     assert.deepEqual(textOfFile(new Uint8Array(FILE_LIMIT + 1)), { text: '', left: ['tooLarge'] });
     assert.equal(textOfFile(new Uint8Array(FILE_LIMIT)).left.length, 0);
@@ -138,9 +188,10 @@ describe('carried text', () => {
 
 describe('carried notes', () => {
   test('a person is told how many arrived and each thing left out, once', () => {
-    for (const [count, left, said] of [
-      [1, [], 'The link carries one character, starred in the list.'],
+    for (const [what, count, left, said] of [
+      ['The link', 1, [], 'The link carries one character, starred in the list.'],
       [
+        'The link',
         6,
         ['repeated', 'cut'],
         'The link carries 6 characters, starred in the list. Some characters were given more ' +
@@ -148,14 +199,33 @@ describe('carried notes', () => {
           'characters, and were cut.',
       ],
       [
+        'The link',
         0,
         ['unreadable'],
         'The link carries no characters. Some of it could not be read as characters, and was left out.',
       ],
-      [0, ['tooMany'], `The link holds more than ${CARRIED_LIMIT} characters, so none was added.`],
-      [0, ['none'], 'The link holds no Quillmoor characters, so nothing was added.'],
+      [
+        'The link',
+        0,
+        ['tooMany'],
+        `The link holds more than ${CARRIED_LIMIT} characters, so none was added.`,
+      ],
+      ['The link', 0, ['none'], 'The link holds no Quillmoor characters, so nothing was added.'],
+      [
+        'The file',
+        0,
+        ['tooLarge'],
+        'The file is too large to be a list of characters, so nothing was added.',
+      ],
+      [
+        'The file',
+        2,
+        ['otherEncoding', 'cutShort'],
+        'The file carries 2 characters, starred in the list. It was not saved as UTF-8, so its ' +
+          'notes may read oddly. Its last character was cut short, and was left out.',
+      ],
     ]) {
-      assert.equal(carriedNote('The link', count, left), said);
+      assert.equal(carriedNote(what, count, left), said);
     }
   });
 });

@@ -228,6 +228,7 @@ describe('kept_list notes and carried characters', () => {
       ],
       [long, '\u{1F409}'.repeat(NOTE_LIMIT)],
       [`${'a'.repeat(NOTE_LIMIT - 1)} b`, 'a'.repeat(NOTE_LIMIT - 1)],
+      [`  ${'a'.repeat(NOTE_LIMIT)}`, 'a'.repeat(NOTE_LIMIT)],
     ]) {
       assert.equal(cleanNote(given), kept, JSON.stringify(given));
     }
@@ -276,7 +277,9 @@ describe('kept_list notes and carried characters', () => {
       ],
       500,
     );
-    const entries = openKeptList(storage).entries();
+    const entries = list.entries();
+    assert.equal(list.note, '');
+    assert.deepEqual(openKeptList(storage).entries(), entries);
     assert.equal(entries.length, KEPT_LIMIT + 2);
     assert.deepEqual(entries.slice(0, 2), [
       entry('100', 500, true, true, 'the innkeeper'),
