@@ -28,8 +28,13 @@ export function offerGroup(window, elements, fileName) {
   // back after; null while nothing prints.
   let titleBeforePrint = null;
 
-  // The box opens only on a sheet with characters, whose link is never empty.
+  // The controls stay in place with no characters, inert, so that a star pressed or taken off
+  // never moves what lies under the next tap.
   const drawCode = () => {
+    if (seconds.length === 0) {
+      carryCode.replaceChildren('Star a character to carry it to another device.');
+      return;
+    }
     const code = drawQrCode(document, carrying);
     carryCode.replaceChildren(code ?? 'This link is too long for a QR code: copy it instead.');
   };
@@ -75,22 +80,20 @@ export function offerGroup(window, elements, fileName) {
       );
       const none = entries.length === 0;
       copy.disabled = share.disabled = print.disabled = none;
-      download.hidden = carry.hidden = none;
       // The last file is let go; with no link yet, its href is '', which revokes nothing.
       URL.revokeObjectURL(download.href);
       download.removeAttribute('href');
       carrying = linkOfEntries(location.href, entries);
+      carryLink.hidden = none;
       carryLink.href = carrying;
       carryLink.textContent = carrying;
-      if (none) {
-        carry.open = false;
-        return;
-      }
-      const file = new Blob([text], { type: 'text/plain;charset=utf-8' });
-      download.href = URL.createObjectURL(file);
-      download.download = fileName;
       if (carry.open) {
         drawCode();
+      }
+      if (!none) {
+        const file = new Blob([text], { type: 'text/plain;charset=utf-8' });
+        download.href = URL.createObjectURL(file);
+        download.download = fileName;
       }
     },
   };

@@ -148,7 +148,7 @@ function starredTools({ element }) {
   return {
     copy: !element('starred-copy').disabled,
     print: !element('starred-print').disabled,
-    download: download.hidden ? null : download.download,
+    download: download.hasAttribute('href') ? download.download : null,
     sheet: [...element('starred-sheet').children].map((sheet) => [
       sheet.tagName,
       sheet.textContent,
@@ -633,8 +633,8 @@ describe('show_list.mjs: parties, notes and characters carried here', () => {
     // Before any character, nothing is offered.
     assert.deepEqual(controls('group'), [true, true, true]);
     assert.deepEqual(
-      [element('group').hidden, element('group-text').hidden, element('group-carry').hidden],
-      [true, true, true],
+      [element('group').hidden, element('group-text').hasAttribute('href')],
+      [true, false],
     );
     assert.equal(element('starred-share').hidden, false, 'a browser that shares');
     list.listing.carry({ entries: [{ second: '0', note: 'the smith' }], left: [] }, 'The link');
@@ -686,12 +686,15 @@ describe('show_list.mjs: parties, notes and characters carried here', () => {
     window.dispatchEvent(new window.Event('storage'));
     await until(() => list.drawn() && code()?.nodeType === 3, 'the words');
     assert.equal(code().data, 'This link is too long for a QR code: copy it instead.');
-    // With none starred, the box closes and hides.
+    // With none starred, the box stays where it is, with nothing to carry.
     for (const at of [0, 1]) {
       list.stars()[at].click();
       await until(list.drawn, 'a star taken off');
     }
-    assert.deepEqual([box.hidden, box.open], [true, false]);
+    assert.deepEqual(
+      [box.hidden, code().data, list.element('starred-link').hidden],
+      [false, 'Star a character to carry it to another device.', true],
+    );
   });
 
   test('a note being typed as the list draws again goes on where it was', async (t) => {

@@ -7,8 +7,9 @@ import assert from 'node:assert/strict';
 import { describe } from 'node:test';
 import { poll, startEngine } from '../engines.mjs';
 import { readQrCode } from '../qr_read.mjs';
-import { LISTED, SNAPSHOT } from './probes.mjs';
-import { keptTextOf, listOf, pageTest, picture, TODAY, waitFor } from './session.mjs';
+import { HtmlValidate } from 'html-validate';
+import { axeRun, LISTED, LIST_NOTE, REFUSE_STORAGE, SNAPSHOT, STUB_PRINT } from './probes.mjs';
+import { inScheme, keptTextOf, listOf, pageTest, picture, TODAY, waitFor } from './session.mjs';
 
 // The party's sheet as it shows: its title, each character's text, and its link's address.
 const GROUP = `() => ({
@@ -33,6 +34,50 @@ const dropFile = (text) => `() => {
   document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
 }`;
 const NOTE = '<b>the innkeeper</b> & "Ma\u00eftre"';
+// What the printed sheet of the party shows: its characters alone, each whole on its page.
+const PRINTED_GROUP = `() => {
+  const shown = (element) => getComputedStyle(element).display !== 'none';
+  const sheets = [...document.querySelectorAll('#group-sheet pre')];
+  return {
+    texts: sheets.map((sheet) => sheet.textContent),
+    whole: sheets.every((sheet) => getComputedStyle(sheet).breakInside === 'avoid' &&
+      getComputedStyle(sheet).display === 'block'),
+    alone: shown(document.getElementById('group-sheet')) &&
+      !['#sheet', '#entries', '#output', '#tools', 'header', '#group-title', '#group-carry']
+        .some((selector) => shown(document.querySelector(selector))),
+  };
+}`;
+const MARKUP = `() => '<!DOCTYPE html>' + document.documentElement.outerHTML`;
+// The faults of the markup that the page has built, by html-validate's recommended rules, as the
+// built page is checked, but for what serialising a live document writes of its own (open="",
+// the text's own spaces) and the style attributes that the tests' drivers set; the page's policy
+// refuses any that the page would write.
+async function markupFaults(looked) {
+  const validator = new HtmlValidate({
+    extends: ['html-validate:recommended'],
+    rules: {
+      'attribute-boolean-style': 'off',
+      'attribute-empty-style': 'off',
+      'no-trailing-whitespace': 'off',
+      'no-inline-style': 'off',
+    },
+  });
+  const report = await validator.validateString(await looked.evaluate(MARKUP));
+  return report.results.flatMap((result) =>
+    result.messages.map((fault) => `${fault.ruleId}: ${fault.message}`),
+  );
+}
+
+// A party of the size, made as a person makes it, once its sheet shows.
+async function makeParty(looked, size) {
+  const before = (await looked.evaluate(GROUP)).texts.join();
+  await looked.evaluate(chooseSize(size));
+  await looked.click('#party button');
+  return poll(
+    () => looked.evaluate(GROUP),
+    (shown) => shown.texts.length === size && shown.texts.join() !== before,
+  );
+}
 
 const secondOf = (text) =>
   new URL(text.split('\n').find((line) => line.includes('?second='))).searchParams.get('second');
@@ -48,13 +93,7 @@ export function describeParty(session) {
         await waitFor(engine, (s) => s.output.endsWith(session.prompt));
         let party;
         for (const size of [2, 12]) {
-          await engine.evaluate(chooseSize(size));
-          const before = (await engine.evaluate(GROUP)).texts.join();
-          await engine.click('#party button');
-          party = await poll(
-            () => engine.evaluate(GROUP),
-            (shown) => shown.texts.length === size && shown.texts.join() !== before,
-          );
+          party = await makeParty(engine, size);
           assert.equal(party.title, `A party of ${size}`);
           const seconds = party.texts.map(secondOf);
           assert.equal(new Set([...seconds, TODAY]).size, size + 1, `distinct: ${seconds}`);
@@ -134,6 +173,71 @@ export function describeParty(session) {
           await other.close();
         }
       },
+    );
+
+    for (const scheme of ['light', 'dark']) {
+      pageTest(
+        session,
+        `a party of six on a phone, ${scheme}: axe-core and html-validate clean, and printed`,
+        (t) =>
+          inScheme(session, scheme, async (looked) => {
+            await looked.setViewport(390, 844);
+            await looked.open(`${session.served.url}?second=${TODAY}`);
+            await waitFor(looked, (s) => s.output.endsWith(session.prompt));
+            await looked.evaluate(STUB_PRINT);
+            const party = await makeParty(looked, 6);
+            await looked.typeLine(NOTE, '#entries li:nth-child(1) .note');
+            await poll(
+              () => looked.evaluate(GROUP),
+              (shown) => shown.texts.at(-1).endsWith(`Note: ${NOTE}`),
+            );
+            await looked.click('#group-carry summary');
+            const look = scheme === 'dark' ? '-dark' : '';
+            await picture(session, `phone-party${look}`, {}, looked);
+            await t.test('axe-core finds no violation', async () =>
+              assert.deepEqual(await looked.evaluateAsync(axeRun(session.axeSource)), []),
+            );
+            await t.test('html-validate finds no fault', async () =>
+              assert.deepEqual(await markupFaults(looked), []),
+            );
+            if (!looked.can.print) {
+              return;
+            }
+            await looked.click('#group-print');
+            await looked.showPrinted(true);
+            try {
+              const printed = await looked.evaluate(PRINTED_GROUP);
+              await picture(session, `printed-party${look}`, {}, looked);
+              await t.test('printed, the party alone, each character whole', () => {
+                assert.ok(printed.alone && printed.whole);
+                assert.deepEqual(printed.texts.map(secondOf), party.texts.map(secondOf));
+              });
+            } finally {
+              await looked.showPrinted(false);
+              await looked.evaluate(`() => dispatchEvent(new Event('afterprint'))`);
+            }
+          }),
+      );
+    }
+
+    pageTest(
+      session,
+      "a party's link opened where storage is refused: shown, and the list says what it can't keep",
+      async () => {
+        const { engine } = session;
+        const link = `${session.served.url}#c=${TODAY}_the+smith&c=1797854404`;
+        await engine.open(link, REFUSE_STORAGE);
+        const shown = await poll(
+          () => engine.evaluate(GROUP),
+          (group) => group.texts.length === 2,
+        );
+        assert.deepEqual(shown.texts, [
+          `${keptTextOf(session, TODAY)}\nNote: the smith`,
+          keptTextOf(session, '1797854404'),
+        ]);
+        assert.match(await engine.evaluate(LIST_NOTE), /keeps nothing here/);
+      },
+      { skip: !session.can.prepare && `${session.name} can't prepare the page's storage` },
     );
   });
 }

@@ -144,11 +144,11 @@ export const PRINTED_STARRED = `() => {
         shown(document.querySelector(selector))),
   };
 }`;
-// The starred characters' download link: whether hidden, its file's name, its URL's scheme, and
+// The starred characters' download link: whether it saves nothing yet, its file's name, its URL's scheme, and
 // the text it is made from.
 export const DOWNLOAD_STARRED = `() => {
   const link = document.getElementById('starred-text');
-  return { hidden: link.hidden, name: link.download, protocol: link.protocol,
+  return { hidden: !link.hasAttribute('href'), name: link.download, protocol: link.protocol,
     text: document.getElementById('starred-sheet').textContent };
 }`;
 export const STARRED_SHEETS = `() => document.querySelectorAll('#starred-sheet pre').length`;
