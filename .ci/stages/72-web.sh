@@ -33,6 +33,18 @@ stage_web() {
   echo "$page: $(wc -c <"$page") bytes, $(gzip -9n <"$page" | wc -c) gzipped; $site:" \
     "$(wc -c <"$site") bytes; their tests ran in every engine"
 
+  step "the site left open for minutes, in every engine side by side"
+  # Their tests are in the build only while they run, so that the web workflow stays as it is.
+  local log=$work/left-open.log status=0
+  quietly cmake --preset web -DQUILLMOOR_LEFT_OPEN_TESTS=ON
+  ctest --test-dir build/web -L left-open -j3 --output-on-failure 2>&1 | tee "$log" || status=$?
+  quietly cmake --preset web -DQUILLMOOR_LEFT_OPEN_TESTS=OFF
+  [ "$status" = 0 ] || fault "the site left open changed by itself"
+  for engine in $(node tests/web/engine_names.mjs); do
+    grep -Eq " Test +#[0-9]+: e2e\.web\.left_open\.$engine \.+ +Passed" "$log" ||
+      fault "e2e.web.left_open.$engine did not run and pass"
+  done
+
   step "the hosts' mutants, tried again where their code or their tests have changed"
   # The tree's incremental file holds the last full run's results (npm run mutate); the run reads
   # a copy in the build, which Stryker writes back, where a test whose stand-ins or other files
