@@ -584,7 +584,16 @@ async function webDriverEngine(label, driverPath, capabilities, environment = {}
       }
       await call('POST', `${session}/element/${field}/value`, { text: text + WEBDRIVER_ENTER });
     },
+    // A person scrolls a control wholly into sight before tapping it, as the other engines'
+    // taps do; WebDriver's own scroll leaves one at the scroller's edge now and then.
     async click(selector) {
+      const { covered } = await call('POST', `${session}/execute/sync`, {
+        script: `return (${TAP_POINT})(document.querySelector(arguments[0]));`,
+        args: [selector],
+      });
+      if (covered !== '') {
+        throw new Error(`a tap on ${selector} lands on ${covered}`);
+      }
       await call('POST', `${session}/element/${await element(selector)}/click`, {});
     },
     // WebDriver reaches no clipboard, so the paste is the event that a real one sends.

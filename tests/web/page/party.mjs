@@ -138,30 +138,64 @@ export function describeParty(session) {
         assert.match(party.file, /^blob:/);
         const file = party.texts.join('\n\n');
         await picture(session, 'party');
-        await engine.click('#group-carry summary');
-        const path = `${session.screenshots}/${engine.name}-party-code.png`;
-        await engine.screenshot(path, { viewport: false });
-        assert.equal(readQrCode(path), party.link, 'the QR code reads back as the link');
+        // Each QR code, opened alone, reads back as its link.
+        const codeOf = async (box, name) => {
+          await engine.click(`#${box} summary`);
+          // As a person holds the phone's screen up to the other camera, the code in sight.
+          await engine.evaluate(
+            `() => document.querySelector('#${box} .code').scrollIntoView({ block: 'center' })`,
+          );
+          const path = `${session.screenshots}/${engine.name}-${name}.png`;
+          await engine.screenshot(path, { viewport: false });
+          const read = readQrCode(path);
+          await engine.click(`#${box} summary`);
+          return read;
+        };
+        assert.equal(await codeOf('group-carry', 'party-code'), party.link, "the party's code");
+        // Eight of them starred, as a person stars them, the two noted among them.
+        for (let at = 1; at <= 8; ++at) {
+          await engine.click(`#entries li:nth-child(${at}) .star`);
+          await listOf(
+            session,
+            (entries) => entries.filter((entry) => entry.starred).length === at,
+          );
+        }
+        const starredLink = await engine.evaluate(
+          `() => document.getElementById('starred-link').href`,
+        );
+        assert.equal(
+          await codeOf('starred-carry', 'starred-code'),
+          starredLink,
+          "the starred's code",
+        );
 
-        // Another profile: the link, and then the file, give the same characters, notes and stars.
+        // Another profile: each link, and then the file, give the same characters, notes and stars.
         const { engine: other } = await startEngine(session.name);
         try {
-          await other.open(party.link);
-          const expected = seconds.map((second) => [second, true, noted[second] ?? '']).reverse();
-          const listed = async (what) => {
+          // The list that a link gives there, each entry's second, star and note, in order.
+          const listedFrom = async (link, carried) => {
+            await other.open(link);
             const shown = await poll(
               () => other.evaluate(LISTED),
-              (entries) => entries?.length === seconds.length,
+              (entries) => entries?.length === carried.length,
             );
             const notes = await other.evaluate(NOTES);
-            assert.deepEqual(
-              shown.map((entry) => [entry.second, entry.starred, notes[entry.second]]).sort(),
-              expected.sort(),
-              what,
-            );
+            await other.evaluate(`() => localStorage.clear()`);
+            return shown.map((entry) => [entry.second, entry.starred, notes[entry.second]]);
           };
-          await listed('opened from the link');
-          await other.evaluate(`() => localStorage.clear()`);
+          const entriesOf = (carried) =>
+            carried.map((second) => [second, true, noted[second] ?? '']);
+          assert.deepEqual(
+            await listedFrom(party.link, seconds),
+            entriesOf(seconds),
+            "the party's link, its characters starred in their order",
+          );
+          const eight = seconds.slice(-8).reverse();
+          assert.deepEqual(
+            await listedFrom(starredLink, eight),
+            entriesOf(eight),
+            "the starred's link",
+          );
           await other.open(`${session.served.url}?second=${TODAY}`);
           await other.evaluate(dropFile(file));
           const fromFile = await poll(
