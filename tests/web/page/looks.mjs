@@ -30,32 +30,21 @@ import {
   E_ACUTE_SECOND,
   ENDED_TEXT,
   TODAY,
+  accessibilityTree,
   characterOf,
   firstLineOf,
   inScheme,
   listOf,
   newCharacter,
+  nodesOf,
   openWithList,
   pageTest,
   picture,
+  readingOf,
+  spoken,
+  timesIn,
   waitFor,
 } from './session.mjs';
-
-// The page's accessibility tree, as Chromium hands it to a screen reader, every node of it.
-const accessibilityTree = (engine) =>
-  engine.puppeteerPage().accessibility.snapshot({ interestingOnly: false });
-const nodesOf = (node) => [node, ...(node.children ?? []).flatMap(nodesOf)];
-// A text with each run of spaces and line breaks as one space, as a reading says it.
-const spoken = (text) => text.replace(/\s+/g, ' ').trim();
-// What a reading of the page straight through says, in the order of the tree.
-const readingOf = (tree) =>
-  spoken(
-    nodesOf(tree)
-      .filter((node) => node.role === 'StaticText')
-      .map((node) => node.name)
-      .join(' '),
-  );
-const timesIn = (text, part) => text.split(part).length - 1;
 
 export function describeLooks(session) {
   const { can, name } = session;

@@ -9,7 +9,20 @@ import { poll, startEngine } from '../engines.mjs';
 import { readQrCode } from '../qr_read.mjs';
 import { HtmlValidate } from 'html-validate';
 import { axeRun, LISTED, LIST_NOTE, REFUSE_STORAGE, SNAPSHOT, STUB_PRINT } from './probes.mjs';
-import { inScheme, keptTextOf, listOf, pageTest, picture, TODAY, waitFor } from './session.mjs';
+import {
+  accessibilityTree,
+  characterOf,
+  inScheme,
+  keptTextOf,
+  listOf,
+  pageTest,
+  picture,
+  readingOf,
+  spoken,
+  timesIn,
+  TODAY,
+  waitFor,
+} from './session.mjs';
 
 // The party's sheet as it shows: its title, each character's text, and its link's address.
 const GROUP = `() => ({
@@ -233,6 +246,21 @@ export function describeParty(session) {
             );
             await t.test('html-validate finds no fault', async () =>
               assert.deepEqual(await markupFaults(looked), []),
+            );
+            await t.test(
+              'read straight through, the page says each character of the party once',
+              {
+                skip:
+                  !looked.can.devTools && `${session.name} gives the test no accessibility tree`,
+              },
+              async () => {
+                const reading = readingOf(await accessibilityTree(looked));
+                for (const text of party.texts) {
+                  const character = spoken(characterOf(session, secondOf(text)));
+                  assert.equal(timesIn(reading, character), 1, character.slice(0, 40));
+                }
+                assert.equal(timesIn(reading, 'A party of 6 is below.'), 1);
+              },
             );
             if (!looked.can.print) {
               return;

@@ -209,3 +209,19 @@ export async function inScheme(session, scheme, body) {
   session.dark ??= (await startEngine(session.name, { dark: true })).engine;
   return body(session.dark);
 }
+
+// The page's accessibility tree, as Chromium hands it to a screen reader, every node of it.
+export const accessibilityTree = (engine) =>
+  engine.puppeteerPage().accessibility.snapshot({ interestingOnly: false });
+export const nodesOf = (node) => [node, ...(node.children ?? []).flatMap(nodesOf)];
+// A text with each run of spaces and line breaks as one space, as a reading says it.
+export const spoken = (text) => text.replace(/\s+/g, ' ').trim();
+// What a reading of the page straight through says, in the order of the tree.
+export const readingOf = (tree) =>
+  spoken(
+    nodesOf(tree)
+      .filter((node) => node.role === 'StaticText')
+      .map((node) => node.name)
+      .join(' '),
+  );
+export const timesIn = (text, part) => text.split(part).length - 1;
