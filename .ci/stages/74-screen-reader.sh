@@ -9,10 +9,7 @@ stage_screen-reader() {
   quietly cmake --preset web -DQUILLMOOR_SCREEN_READER_TESTS=ON
   quietly cmake --build --preset web --target quillmoor_site replay_profile
   local log=$work/screen-reader.log status=0 engine
-  # Chromium's first character is missed now and then (once in three runs of the stage, as Orca
-  # meets the page's load), so each test gets three tries until that is mended.
-  ctest --test-dir build/web -L screen-reader --output-on-failure --repeat until-pass:3 2>&1 |
-    tee "$log" || status=$?
+  ctest --test-dir build/web -L screen-reader --output-on-failure 2>&1 | tee "$log" || status=$?
   quietly cmake --preset web -DQUILLMOOR_SCREEN_READER_TESTS=OFF
   [ "$status" = 0 ] || fault "the screen reader's tests failed"
   for engine in firefox chromium; do

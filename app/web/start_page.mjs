@@ -50,10 +50,6 @@ const liveSecond = () => liveNanoseconds() / NANOSECONDS_PER_SECOND;
 // have taken it after the focus's speech, which takes Orca some 10 s as the page loads, after
 // which a reading of the page hears the character once, in the console.
 export const HEARD_FOR_MS = 15000;
-// How long after the page's load its first character is given to a screen reader: one reads a
-// live region's change only once the browser has built the page's accessibility tree, which
-// Firefox does after the load, and Orca drops the events of the load's flood.
-export const SETTLING_MS = 1000;
 
 export function startPage(window, moduleText) {
   const { document, location, history } = window;
@@ -73,6 +69,10 @@ export function startPage(window, moduleText) {
   let hushing;
   // The newest character to be heard: one that a new run overtakes before it is given is not.
   let hearing = 0;
+  // Given once the page has loaded, in the frame after the next, the one in which the console
+  // moves the focus to the field. In that same frame, Chromium would tell of the change before the
+  // focus, among the load's flood of events, and Orca, flooded, drops the changes of all but the
+  // focused element as a focus arrives; a frame later, Chromium tells of it apart.
   const hear = (character) => {
     // Stryker disable next-line UpdateOperator: counting down names the newest as well
     const given = ++hearing;
@@ -86,11 +86,12 @@ export function startPage(window, moduleText) {
         heard.textContent = '';
       }, HEARD_FOR_MS);
     };
+    const afterFocus = () => window.requestAnimationFrame(() => window.requestAnimationFrame(give));
     if (document.readyState === 'complete') {
-      window.requestAnimationFrame(give);
+      afterFocus();
     } else {
       // Stryker disable next-line ObjectLiteral,BooleanLiteral: a page loads once
-      window.addEventListener('load', () => window.setTimeout(give, SETTLING_MS), { once: true });
+      window.addEventListener('load', afterFocus, { once: true });
     }
   };
   const showNote = (text) => {

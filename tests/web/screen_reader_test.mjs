@@ -1,9 +1,10 @@
 // The site's page with a real screen reader: Orca, in Firefox or Chromium, on a desktop of its
 // own (screen_reader/desktop.mjs), driven by real key presses, and heard through the log of what
-// its voice said. A person opens the site by typing its address and hears the first character;
-// finishes it with a letter and hears the end; then asks for a new character five times at the
-// pace of a person who knows the page, a key every 1.2 s, and hears each one at once, whole and
-// once, before anything that the focus makes Orca say; and hears what Copy and Print did.
+// its voice said. A person opens the site by typing its address and hears the first character,
+// whole and once, whatever Orca says of the load; finishes it with a letter and hears the end;
+// then asks for a new character five times at the pace of a person who knows the page, a key
+// every 1.2 s, and hears each one at once, whole and once, before anything that the focus makes
+// Orca say; and hears what Copy and Print did.
 // Skipped (77) where a part of the desktop or the browser is missing.
 // Usage: node screen_reader_test.mjs ENGINE SITE REPLAY_PROFILE RUNNER...
 import assert from 'node:assert/strict';
@@ -188,6 +189,16 @@ try {
     console.log(`     after ${seconds(first.at - opened)}`);
   }
   await pause(2000);
+  // Nothing that Orca says of the page's load or its focus cuts it short or says it again.
+  if (first !== undefined) {
+    const cut = desktop.said(first.at).find((entry) => entry.id === first.id).ended?.how;
+    const times = desktop.said(opened).filter(sayingAll(shown.character)).length;
+    check(
+      `${engineName}: the first character is heard once, and not cut short`,
+      cut !== 'stop' && times === 1,
+      `${times} times, ${cut ?? 'still said'}: ${story(opened)}`,
+    );
+  }
 
   console.log('\nfinishing it with a letter, and what each control did');
   await desktop.key('x');

@@ -14,7 +14,7 @@ import { IDBFactory } from 'fake-indexeddb';
 import { characterOf, printedAt } from '../../app/web/character.mjs';
 import { START_NEW_RELEASE } from '../../app/web/release_cache.mjs';
 import { DATABASE, KEY, SHOWN_NOTE, STORE } from '../../app/web/shown_seconds.mjs';
-import { HEARD_FOR_MS, SETTLING_MS, startPage } from '../../app/web/start_page.mjs';
+import { HEARD_FOR_MS, startPage } from '../../app/web/start_page.mjs';
 import {
   pageWindow,
   standInContainer,
@@ -127,6 +127,21 @@ function holdHushes(t, window) {
     held.has(id) ? held.delete(id) : clearTimeout.call(window, id),
   );
   return held;
+}
+
+// The window's frames, held to run by hand: next runs the callbacks asked for before it began.
+function holdFrames(t, window) {
+  let asked = [];
+  t.mock.method(window, 'requestAnimationFrame', (callback) => asked.push(callback));
+  return {
+    next() {
+      const frame = asked;
+      asked = [];
+      for (const callback of frame) {
+        callback(performance.now());
+      }
+    },
+  };
 }
 
 // What the page shows of a run: the note, the address, title and replay link, the output, the
@@ -284,7 +299,6 @@ describe('start_page.mjs', () => {
   test('the character is heard once, and kept with its link, while the program waits', async (t) => {
     const page = visit(t, '?second=1797854404');
     const character = characterOf(await printedAt(pageModule, 1797854404n));
-    // In the next frame, once the page has loaded, where a screen reader is sure to hear it.
     await until(() => page.element('heard').textContent === character, 'the copy heard');
     // A blank line keeps the program waiting, and the character is not heard again.
     page.type('  ');
@@ -298,9 +312,33 @@ describe('start_page.mjs', () => {
     assert.equal(page.element('share').hidden, true, 'a browser that cannot share');
   });
 
-  test(`a page still loading: the first copy is heard ${SETTLING_MS} ms after its load`, async (t) => {
+  // Given in the frame that moves the focus to the field, the change would reach Orca among the
+  // load's events, before the focus, which makes a flooded Orca drop it.
+  test('the first copy is heard a frame after the one that moves the focus to the field', async (t) => {
+    let frames;
     const page = visit(t, '?second=1797854404', {
       prepare(window) {
+        frames = holdFrames(t, window);
+        Object.defineProperty(window.document, 'readyState', {
+          value: 'complete',
+          configurable: true,
+        });
+      },
+    });
+    const character = characterOf(await printedAt(pageModule, 1797854404n));
+    await until(hasStarted(page), 'the run');
+    frames.next();
+    assert.equal(page.document.activeElement, page.element('typed'), 'the field focused');
+    assert.equal(page.element('heard').textContent, '', 'heard in the frame of the focus');
+    frames.next();
+    assert.equal(page.element('heard').textContent, character);
+  });
+
+  test('a page still loading: the first copy is heard after its load, one overtaken never', async (t) => {
+    let frames;
+    const page = visit(t, '?second=1797854404', {
+      prepare(window) {
+        frames = holdFrames(t, window);
         Object.defineProperty(window.document, 'readyState', {
           value: 'loading',
           configurable: true,
@@ -312,19 +350,19 @@ describe('start_page.mjs', () => {
       characterOf(await printedAt(pageModule, 1797854404n)),
     ];
     await until(hasStarted(page), 'the run');
-    await pause(50);
-    assert.equal(page.element('heard').textContent, '', 'heard before the load');
+    frames.next();
     // A new character before the load: the one it replaced is never heard.
     page.element('again').click();
     await until(() => shown(page).replay === `?second=${LIVE_SECOND}`, 'the new run');
     await until(hasStarted(page), 'the new run');
-    const loaded = performance.now();
+    frames.next();
+    frames.next();
+    assert.equal(page.element('heard').textContent, '', 'heard before the load');
     page.window.dispatchEvent(new page.window.Event('load'));
-    await pause(SETTLING_MS / 2);
-    assert.equal(page.element('heard').textContent, '', 'heard before the load has settled');
-    await pause(SETTLING_MS / 2 + 100);
+    frames.next();
+    assert.equal(page.element('heard').textContent, '', "heard in the load's first frame");
+    frames.next();
     assert.equal(page.element('heard').textContent, character);
-    assert.ok(performance.now() - loaded >= SETTLING_MS);
     assert.ok(!argumentsOf(page.mocks.heard).flat().includes(overtaken), 'the replaced one heard');
   });
 
