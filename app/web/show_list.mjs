@@ -10,7 +10,7 @@ import { characterAt } from './character.mjs';
 import { carriedNote, entriesOfText, FILE_LIMIT, textOfFile } from './carried.mjs';
 import { offerGroup } from './group_sheet.mjs';
 import { say } from './sharing.mjs';
-import { NOTE_LIMIT, openKeptList } from './kept_list.mjs';
+import { cleanNote, NOTE_LIMIT, openKeptList } from './kept_list.mjs';
 
 // How many characters a party has, at least and at most, and at first.
 export const PARTY_SIZES = { least: 2, most: 12, first: 4 };
@@ -69,6 +69,27 @@ export function showList(window, module, claimNew) {
   // does, so that a screen reader says what it is now.
   let pressed = null;
 
+  // The starred sheet and the group's, with the notes as the list has them now. Each of their
+  // characters is in the list, which replayed it as it drew it, so showings end in their order.
+  const showSheets = async () => {
+    const kept = list.entries();
+    const notes = new Map(kept.map((entry) => [entry.second, entry.note]));
+    const sheetOf = (seconds) =>
+      Promise.all(
+        seconds.map(async (second) => ({
+          second,
+          character: await characterOfSecond(second),
+          note: notes.get(second),
+        })),
+      );
+    const starred = await sheetOf(
+      kept.filter((entry) => entry.starred).map((entry) => entry.second),
+    );
+    const party = await sheetOf(groupSeconds);
+    starredSheet.show(starred);
+    groupSheet.show(party);
+  };
+
   // Each character is replayed in a task of its own, so that the page stays responsive; a newer
   // drawing makes an older one stop.
   const draw = async () => {
@@ -77,7 +98,6 @@ export function showList(window, module, claimNew) {
     entries.setAttribute('aria-busy', 'true');
     const shown = list.entries();
     const items = [];
-    const starred = [];
     const fields = new Map();
     let focused = null;
     for (const entry of shown) {
@@ -145,17 +165,19 @@ export function showList(window, module, claimNew) {
       noteField.dataset.second = entry.second;
       fields.set(entry.second, noteField);
       // Kept as it is typed, so that a page closed before the field is left loses nothing.
-      noteField.addEventListener('input', () => list.annotate(entry.second, noteField.value));
-      noteField.addEventListener('change', () => {
+      // The sheets follow it as it is typed; the entries stay as they are, so that nothing moves
+      // under the typing, nor breaks a phone keyboard's composition.
+      noteField.addEventListener('input', () => {
         list.annotate(entry.second, noteField.value);
-        draw();
+        showSheets();
+      });
+      // Once left, the field shows the note as it is kept.
+      noteField.addEventListener('change', () => {
+        noteField.value = cleanNote(noteField.value);
         say(window, said, 'Note kept.');
       });
       under.append(noteField);
       items.push(item);
-      if (entry.starred) {
-        starred.push({ second: entry.second, character, note: entry.note });
-      }
     }
     // A note being typed when the list draws again goes on in its new field, as it was.
     const typing = document.activeElement;
@@ -171,17 +193,7 @@ export function showList(window, module, claimNew) {
     entries.setAttribute('aria-busy', 'false');
     note.textContent = list.note;
     note.hidden = list.note === '';
-    starredSheet.show(starred);
-    const notes = new Map(shown.map((entry) => [entry.second, entry.note]));
-    groupSheet.show(
-      await Promise.all(
-        groupSeconds.map(async (second) => ({
-          second,
-          character: await characterOfSecond(second),
-          note: notes.get(second),
-        })),
-      ),
-    );
+    await showSheets();
   };
 
   // Shows the group's sheet of the seconds, titled, and takes the person to it.

@@ -523,6 +523,13 @@ describe('show_list.mjs: parties, notes and characters carried here', () => {
     field().value = `${MARKUP}\tline`;
     field().dispatchEvent(new list.window.Event('input'));
     assert.equal(openKeptList(list.window.localStorage).entries()[0].note, `${MARKUP} line`);
+    // The sheets follow the typing, and the field stays as it is.
+    const typing = field();
+    await until(
+      () => list.element('starred-sheet').textContent.includes(`Note: ${MARKUP} line`),
+      'the sheet with the note',
+    );
+    assert.equal(field(), typing);
     field().dispatchEvent(new list.window.Event('change'));
     await until(list.drawn, 'the drawing');
     await settled(list);
