@@ -109,6 +109,12 @@ export function describeLooks(session) {
         assert.match(field, /^type\b/i);
         assert.match(field, /\b(letter|character)\b/i);
       });
+      // The record starts once the page has given the first character to be heard, which it
+      // does a frame or more after the field has the focus.
+      await poll(
+        () => engine.evaluate(HEARD),
+        (heard) => heard === characterOf(session, TODAY),
+      );
       await engine.evaluate(RECORD_LIVE_REGIONS);
       await engine.evaluate(STUB_PRINT);
       const seconds = [];
