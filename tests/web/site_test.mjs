@@ -10,7 +10,8 @@
 // leaves the origin's other pages to the network. A cache that is gone is cached again on the
 // next visit, and a release that can't be cached (its worker served as text, a file missing or
 // stalled, a quota too small) says why on the page, and leaves no cache. The list of characters
-// made here shows its entries offline. Where the engine can say (Chromium), the site is
+// made here shows its entries offline, and a link of characters from another device opens
+// offline and is kept. Where the engine can say (Chromium), the site is
 // installable, with the manifest it names. Where the site's page can't run at all, its first run,
 // which never reaches the program's prompt, says why, and every group after it fails at once with
 // that reason.
@@ -601,6 +602,35 @@ describe(`the site in ${engineName}: the list of characters made here`, () => {
       { text: firstLineOf(REPLAYED), second: REPLAYED, starred: false },
       { text: firstLineOf(HELD), second: HELD, starred: true },
     ]);
+  });
+
+  test('opens a link of characters from another device offline, and keeps them', async () => {
+    const root = newRoot();
+    putRelease(join(root, FOLDER), 'A');
+    const host = await serve('test', root);
+    const base = `${host.origin}/${FOLDER}`;
+    await visitOnce(base, 'A');
+    await stop(host);
+    const carried = [REPLAYED, '1797854400'];
+    await engine.navigate(`${base}#c=${carried[0]}_the+smith&c=${carried[1]}`);
+    await expectHeldRun('offline, the link', REPLAYED, 'A');
+    const sheet = `() => [...document.querySelectorAll('#group-sheet pre')].map((pre) => pre.textContent)`;
+    const shown = await poll(
+      () => engine.evaluate(sheet),
+      (texts) => texts.length === 2,
+    );
+    const keptText = (second) =>
+      `${runOf(second).split('\n\n')[2]}\n${new URL(`?second=${second}`, base).href}`;
+    assert.deepEqual(shown, [`${keptText(carried[0])}\nNote: the smith`, keptText(carried[1])]);
+    await engine.reload();
+    const kept = await poll(
+      () => engine.evaluate(LISTED),
+      (entries) => entries?.length === 3,
+    );
+    assert.deepEqual(
+      kept.map((entry) => [entry.second, entry.starred]),
+      [...carried.map((second) => [second, true]), [HELD, false]],
+    );
   });
 });
 
