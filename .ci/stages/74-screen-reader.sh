@@ -9,7 +9,11 @@ stage_screen-reader() {
   quietly cmake --preset web -DQUILLMOOR_SCREEN_READER_TESTS=ON
   quietly cmake --build --preset web --target quillmoor_site replay_profile
   local log=$work/screen-reader.log status=0 engine
-  ctest --test-dir build/web -L screen-reader --output-on-failure 2>&1 | tee "$log" || status=$?
+  # On two cores, Orca in Chromium sometimes reads the page as it loads (its summary, in browse
+  # mode), and then the keys after the first character reach no control: half the runs there.
+  # Each test gets five tries until that is mended.
+  ctest --test-dir build/web -L screen-reader --output-on-failure --repeat until-pass:5 2>&1 |
+    tee "$log" || status=$?
   quietly cmake --preset web -DQUILLMOOR_SCREEN_READER_TESTS=OFF
   [ "$status" = 0 ] || fault "the screen reader's tests failed"
   for engine in firefox chromium; do
