@@ -15,7 +15,13 @@ import { join } from 'node:path';
 import { characterOf } from '../../app/web/character.mjs';
 import { replayOf, skip, startStaticHost, killHost } from './checks.mjs';
 import { freePort } from './engines.mjs';
-import { findProgram, NEEDED, pause, startDesktop } from './screen_reader/desktop.mjs';
+import {
+  FIREFOX_PREFERENCES,
+  findProgram,
+  NEEDED,
+  pause,
+  startDesktop,
+} from './screen_reader/desktop.mjs';
 
 // Each fact of the one session, checked as it is heard, and all told at its end: a character
 // missed mustn't keep the next from being listened for.
@@ -37,21 +43,6 @@ const PROMPT_MS = 1000;
 // Orca has said where the focus went, and then the end, by then.
 const END_LIMIT_MS = 10000;
 const ENDED_TEXT = 'You can make a new character, or keep this one.';
-// A fresh profile's first start opens no welcome page, asks nothing, and reaches for no network.
-const FIREFOX_PREFERENCES = {
-  'browser.shell.checkDefaultBrowser': false,
-  'browser.startup.homepage_override.mstone': 'ignore',
-  'browser.aboutwelcome.enabled': false,
-  'datareporting.policy.dataSubmissionPolicyBypassNotification': true,
-  'toolkit.telemetry.reportingpolicy.firstRun': false,
-  'app.normandy.enabled': false,
-  'network.captive-portal-service.enabled': false,
-  'network.connectivity-service.enabled': false,
-  'browser.safebrowsing.malware.enabled': false,
-  'browser.safebrowsing.phishing.enabled': false,
-  'extensions.update.enabled': false,
-  'browser.search.update': false,
-};
 
 // How each browser starts on a blank page with a profile of its own, by its Debian package.
 const BROWSERS = {

@@ -312,19 +312,26 @@ describe('start_page.mjs', () => {
     assert.equal(page.element('share').hidden, true, 'a browser that cannot share');
   });
 
-  // Given in the frame that moves the focus to the field, the change would reach Orca among the
-  // load's events, before the focus, which makes a flooded Orca drop it.
-  test('the first copy is heard a frame after the one that moves the focus to the field', async (t) => {
+  // The held second's page, its document in the ready state given, with its frames held to run by
+  // hand (holdFrames).
+  const visitWithFramesHeld = (t, readyState) => {
     let frames;
     const page = visit(t, '?second=1797854404', {
       prepare(window) {
         frames = holdFrames(t, window);
         Object.defineProperty(window.document, 'readyState', {
-          value: 'complete',
+          value: readyState,
           configurable: true,
         });
       },
     });
+    return { page, frames };
+  };
+
+  // Given in the frame that moves the focus to the field, the change would reach Orca among the
+  // load's events, before the focus, which makes a flooded Orca drop it.
+  test('the first copy is heard a frame after the one that moves the focus to the field', async (t) => {
+    const { page, frames } = visitWithFramesHeld(t, 'complete');
     const character = characterOf(await printedAt(pageModule, 1797854404n));
     await until(hasStarted(page), 'the run');
     frames.next();
@@ -335,16 +342,7 @@ describe('start_page.mjs', () => {
   });
 
   test('a page still loading: the first copy is heard after its load, one overtaken never', async (t) => {
-    let frames;
-    const page = visit(t, '?second=1797854404', {
-      prepare(window) {
-        frames = holdFrames(t, window);
-        Object.defineProperty(window.document, 'readyState', {
-          value: 'loading',
-          configurable: true,
-        });
-      },
-    });
+    const { page, frames } = visitWithFramesHeld(t, 'loading');
     const [character, overtaken] = [
       characterOf(await printedAt(pageModule, LIVE_SECOND)),
       characterOf(await printedAt(pageModule, 1797854404n)),

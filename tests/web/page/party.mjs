@@ -8,7 +8,15 @@ import { describe } from 'node:test';
 import { poll, startEngine } from '../engines.mjs';
 import { readQrCode } from '../qr_read.mjs';
 import { HtmlValidate } from 'html-validate';
-import { axeRun, LISTED, LIST_NOTE, REFUSE_STORAGE, SNAPSHOT, STUB_PRINT } from './probes.mjs';
+import {
+  axeRun,
+  LISTED,
+  LIST_NOTE,
+  PRINTED_GROUP,
+  REFUSE_STORAGE,
+  SNAPSHOT,
+  STUB_PRINT,
+} from './probes.mjs';
 import {
   accessibilityTree,
   characterOf,
@@ -47,19 +55,6 @@ const dropFile = (text) => `() => {
   document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
 }`;
 const NOTE = '<b>the innkeeper</b> & "Ma\u00eftre"';
-// What the printed sheet of the party shows: its characters alone, each whole on its page.
-const PRINTED_GROUP = `() => {
-  const shown = (element) => getComputedStyle(element).display !== 'none';
-  const sheets = [...document.querySelectorAll('#group-sheet pre')];
-  return {
-    texts: sheets.map((sheet) => sheet.textContent),
-    whole: sheets.every((sheet) => getComputedStyle(sheet).breakInside === 'avoid' &&
-      getComputedStyle(sheet).display === 'block'),
-    alone: shown(document.getElementById('group-sheet')) &&
-      !['#sheet', '#entries', '#output', '#tools', 'header', '#group-title', '#group-carry']
-        .some((selector) => shown(document.querySelector(selector))),
-  };
-}`;
 const MARKUP = `() => '<!DOCTYPE html>' + document.documentElement.outerHTML`;
 // The faults of the markup that the page has built, by html-validate's recommended rules, as the
 // built page is checked, but for what serialising a live document writes of its own (open="",

@@ -131,19 +131,26 @@ export const PRINTED = `() => {
     colours: body.color + ' on ' + body.backgroundColor,
   };
 }`;
-// What the printed sheet of the starred characters shows: those alone, each whole on its page.
-export const PRINTED_STARRED = `() => {
+// What the printed sheet of several characters (its id) shows: those alone, none of the elements
+// of the others selectors, each whole on its page.
+export const printedSheetOf = (id, others) => `() => {
   const shown = (element) => getComputedStyle(element).display !== 'none';
-  const sheets = [...document.querySelectorAll('#starred-sheet pre')];
+  const sheets = [...document.querySelectorAll('#${id} pre')];
   return {
     texts: sheets.map((sheet) => sheet.textContent),
     whole: sheets.every((sheet) => getComputedStyle(sheet).breakInside === 'avoid' &&
       getComputedStyle(sheet).display === 'block'),
-    alone: shown(document.getElementById('starred-sheet')) &&
-      !['#sheet', '#entries', '#output', '#tools', 'header'].some((selector) =>
-        shown(document.querySelector(selector))),
+    alone: shown(document.getElementById('${id}')) &&
+      !${JSON.stringify(others)}.some((selector) => shown(document.querySelector(selector))),
   };
 }`;
+const UNPRINTED = ['#sheet', '#entries', '#output', '#tools', 'header'];
+export const PRINTED_STARRED = printedSheetOf('starred-sheet', UNPRINTED);
+export const PRINTED_GROUP = printedSheetOf('group-sheet', [
+  ...UNPRINTED,
+  '#group-title',
+  '#group-carry',
+]);
 // The starred characters' download link: whether it saves nothing yet, its file's name, its URL's scheme, and
 // the text it is made from.
 export const DOWNLOAD_STARRED = `() => {

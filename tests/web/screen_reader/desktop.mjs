@@ -215,3 +215,19 @@ export async function startDesktop(folder) {
   }
   return desktop;
 }
+
+// A fresh profile's first start opens no welcome page, asks nothing, and reaches for no network.
+export const FIREFOX_PREFERENCES = {
+  'browser.shell.checkDefaultBrowser': false,
+  'browser.startup.homepage_override.mstone': 'ignore',
+  'browser.aboutwelcome.enabled': false,
+  'datareporting.policy.dataSubmissionPolicyBypassNotification': true,
+  'toolkit.telemetry.reportingpolicy.firstRun': false,
+  'app.normandy.enabled': false,
+  'network.captive-portal-service.enabled': false,
+  'network.connectivity-service.enabled': false,
+  'browser.safebrowsing.malware.enabled': false,
+  'browser.safebrowsing.phishing.enabled': false,
+  'extensions.update.enabled': false,
+  'browser.search.update': false,
+};

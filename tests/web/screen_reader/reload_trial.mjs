@@ -16,7 +16,7 @@ import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
 import { freePort } from '../engines.mjs';
 import { SITE_FILES } from '../../../app/web/site_files.mjs';
-import { findProgram, pause, startDesktop } from './desktop.mjs';
+import { FIREFOX_PREFERENCES, findProgram, pause, startDesktop } from './desktop.mjs';
 
 const [engineName, site, folder, secondsText, ...prefArgs] = process.argv.slice(2);
 mkdirSync(folder, { recursive: true });
@@ -50,20 +50,8 @@ const server = createServer((request, response) => {
 });
 await new Promise((done) => server.listen(port, '127.0.0.1', done));
 
-const PREFS = {
-  'browser.shell.checkDefaultBrowser': false,
-  'browser.startup.homepage_override.mstone': 'ignore',
-  'browser.aboutwelcome.enabled': false,
-  'datareporting.policy.dataSubmissionPolicyBypassNotification': true,
-  'toolkit.telemetry.reportingpolicy.firstRun': false,
-  'app.normandy.enabled': false,
-  'network.captive-portal-service.enabled': false,
-  'network.connectivity-service.enabled': false,
-  'browser.safebrowsing.malware.enabled': false,
-  'browser.safebrowsing.phishing.enabled': false,
-  'extensions.update.enabled': false,
-  'browser.search.update': false,
-};
+// The desktop's preferences, and any that the command line sets.
+const PREFS = { ...FIREFOX_PREFERENCES };
 for (const arg of prefArgs) {
   const at = arg.indexOf('=');
   PREFS[arg.slice(0, at)] = JSON.parse(arg.slice(at + 1));
